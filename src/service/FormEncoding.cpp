@@ -1,0 +1,22 @@
+#include "service/FormEncoding.h"
+
+#include <QUrl>
+
+QByteArray FormValue(const QString& value) {
+    return QUrl::toPercentEncoding(value, "*", "~").replace("%20", "+");
+}
+
+QByteArray PathSegment(const QString& value) { return QUrl::toPercentEncoding(value); }
+
+QByteArray FormBody(std::initializer_list<FormField> fields) {
+    QByteArray body;
+    for (const auto& [key, value] : fields) {
+        if (!body.isEmpty()) body += '&';
+        body += key;
+        body += '=';
+        body += FormValue(value);
+    }
+    return body;
+}
+
+QString WholeNumberText(float value) { return QString::asprintf("%.0f", static_cast<double>(value)); }

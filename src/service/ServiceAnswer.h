@@ -1,0 +1,31 @@
+#pragma once
+
+#include "service/AnswerBuffer.h"
+
+#include <QString>
+#include <json/value.h>
+
+#include <cstddef>
+#include <optional>
+
+// The answer convention of the web service: a JSON object whose "returnCode"
+// is 0 on success (a missing one counts as 0) and whose "message" explains a
+// refusal.
+
+// The answer as a JSON object; nothing when no answer came (length 0), the text
+// does not parse, or its root is not an object.
+std::optional<Json::Value> ParseAnswer(std::size_t length, const AnswerBuffer& answer);
+std::optional<Json::Value> ParseAnswer(const QByteArray& text);
+
+// A member as text: strings as they are, numbers in decimal (reals in their
+// shortest exact form), true/false; missing, null, arrays and objects as "".
+QString MemberText(const Json::Value& object, const char* key);
+
+// Leading white space, an optional sign, then decimal digits; no digits: 0.
+// Saturates at the 32-bit range.
+int LeadingInt(const QString& text);
+// The leading decimal number (C locale); none, or not finite: 0.
+double LeadingReal(const QString& text);
+
+int ReturnCode(const Json::Value& answer);
+QString AnswerMessage(const Json::Value& answer);

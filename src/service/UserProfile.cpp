@@ -1,0 +1,106 @@
+#include "service/UserProfile.h"
+
+#include "service/FormEncoding.h"
+#include "service/HttpTransport.h"
+#include "service/ServiceAnswer.h"
+#include "service/ServiceApi.h"
+
+std::optional<UserProfile> ProfileFromAnswer(const std::optional<Json::Value>& answer) {
+    if (!answer || ReturnCode(*answer) != 0) return std::nullopt;
+    const Json::Value& a = *answer;
+    UserProfile p;
+    p.sn = MemberText(a, "sn");
+    p.email = MemberText(a, "email");
+    p.mobile = MemberText(a, "mobile");
+    p.password = MemberText(a, "password");
+    p.firstname = MemberText(a, "firstname");
+    p.lastname = MemberText(a, "lastname");
+    p.country = MemberText(a, "country");
+    p.sexText = MemberText(a, "sex");
+    p.state = MemberText(a, "state");
+    p.birthday = MemberText(a, "birthday");
+    p.weightText = MemberText(a, "weight");
+    p.heightText = MemberText(a, "height");
+    p.lengthText = MemberText(a, "length");
+    p.mac = MemberText(a, "mac");
+    p.goalStepText = MemberText(a, "goal_step");
+    p.goalDistanceText = MemberText(a, "goal_distance");
+    p.nickname = MemberText(a, "nickname");
+    p.startTime = MemberText(a, "startTime");
+    p.endTime = MemberText(a, "endTime");
+    p.activateType = MemberText(a, "activateType");
+    p.activityArrayData = MemberText(a, "activityArrayData");
+
+    p.sex = LeadingInt(p.sexText);
+    p.weight = static_cast<float>(LeadingReal(p.weightText));
+    p.height = static_cast<float>(LeadingReal(p.heightText));
+    p.length = static_cast<float>(LeadingReal(p.lengthText));
+    p.goalStep = LeadingInt(p.goalStepText);
+    p.goalDistance = LeadingInt(p.goalDistanceText);
+    return p;
+}
+
+std::optional<UserProfile> ReadUserProfile(const HttpTransport& transport, const QString& email) {
+    AnswerBuffer answer;
+    const std::size_t length = transport.HttpGetText(ServiceApi::UserQueryPath(email), answer);
+    return ProfileFromAnswer(ParseAnswer(length, answer));
+}
+
+namespace {
+
+// Both body forms share the layout; only the converted members differ.
+struct ConvertedTexts {
+    QString sex, weight, height, length, goalStep, goalDistance;
+};
+
+QByteArray ProfileBody(const UserProfile& p, const ConvertedTexts& t, const QString& mac,
+                       const QString& activityArrayData) {
+    return FormBody({{"sn", p.sn},
+                     {"email", p.email},
+                     {"mobile", p.mobile},
+                     {"password", p.password},
+                     {"firstname", p.firstname},
+                     {"lastname", p.lastname},
+                     {"country", p.country},
+                     {"sex", t.sex},
+                     {"state", p.state},
+                     {"birthday", p.birthday},
+                     {"weight", t.weight},
+                     {"height", t.height},
+                     {"length", t.length},
+                     {"facebookID", QString()},
+                     {"googlePlus", QString()},
+                     {"linkIn", QString()},
+                     {"mac", mac},
+                     {"goal_step", t.goalStep},
+                     {"goal_distance", t.goalDistance},
+                     {"nickname", p.nickname},
+                     {"startTime", p.startTime},
+                     {"endTime", p.endTime},
+                     {"activateType", p.activateType},
+                     {"activityArrayData", activityArrayData}});
+}
+
+
+}  // namespace
+
+QByteArray TypedProfileBody(const UserProfile& p) {
+    const ConvertedTexts typed{QString::number(p.sex),      WholeNumberText(p.weight),
+                               WholeNumberText(p.height),             WholeNumberText(p.length),
+                               QString::number(p.goalStep), QString::number(p.goalDistance)};
+    return ProfileBody(p, typed, p.mac, p.activityArrayData);
+}
+
+QByteArray TextProfileBody(const UserProfile& p, const QString& mac) {
+    const ConvertedTexts asSent{p.sexText,    p.weightText,   p.heightText,
+                                p.lengthText, p.goalStepText, p.goalDistanceText};
+    return ProfileBody(p, asSent, mac, QString());
+}
+
+std::optional<int> WriteUserProfile(const HttpTransport& transport, const QByteArray& body) {
+    AnswerBuffer answer;
+    const std::size_t length = transport.HttpPostBytes(ServiceApi::UserPath(), body, answer);
+    const auto parsed = ParseAnswer(length, answer);
+    if (!parsed) return std::nullopt;
+    return ReturnCode(*parsed);
+}

@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include <cstdio>
+
 QByteArray FormValue(const QString& value) {
     return QUrl::toPercentEncoding(value, "*", "~").replace("%20", "+");
 }
@@ -19,4 +21,8 @@ QByteArray FormBody(std::initializer_list<FormField> fields) {
     return body;
 }
 
-QString WholeNumberText(float value) { return QString::asprintf("%.0f", static_cast<double>(value)); }
+QString WholeNumberText(float value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0f", static_cast<double>(value));
+    return QString::fromLatin1(text);
+}

@@ -16,7 +16,7 @@ QByteArray FormValue(const QString& value);
 // One path segment: UTF-8, unreserved characters kept, a space as %20.
 QByteArray PathSegment(const QString& value);
 
-// A real rounded to a whole number as printf's "%.0f" does (72.6 -> "73").
+// A real rounded to a whole number as C's printf "%.0f" does (72.6 -> "73").
 QString WholeNumberText(float value);
 
 // "key1=value1&key2=value2...", keys as given, values form-encoded.

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include "support/QtPrinters.h"
 #include <sqlite3.h>
 
 namespace {

@@ -1,6 +1,23 @@
 #include "support/TestServer.h"
 
+#include <QUrl>
+
+#include <chrono>
 #include <stdexcept>
+
+std::vector<std::pair<QString, QString>> DecodeForm(const std::string& body) {
+    std::vector<std::pair<QString, QString>> fields;
+    auto decode = [](QByteArray text) { return QUrl::fromPercentEncoding(text.replace('+', ' ')); };
+    for (const QByteArray& field : QByteArray::fromStdString(body).split('&')) {
+        const qsizetype eq = field.indexOf('=');
+        if (eq < 0) {
+            fields.emplace_back(decode(field), QString());
+        } else {
+            fields.emplace_back(decode(field.left(eq)), decode(field.mid(eq + 1)));
+        }
+    }
+    return fields;
+}
 
 std::string TestServer::Recorded::Header(const std::string& name) const {
     const auto it = headers.find(name);
@@ -11,22 +28,40 @@ TestServer::TestServer() {
     server_.set_tcp_nodelay(true);
     auto reading = [this](const httplib::Request& request, httplib::Response& response,
                           const httplib::ContentReader& reader) {
-        // Read raw bytes, multipart included, so the body is recorded exactly.
+        // Read through a content reader: no size limit on form bodies, and
+        // multipart bodies part by part as the server's parser sees them.
         std::string body;
-        reader([&](const char* data, size_t length) {
-            body.append(data, length);
-            return true;
-        });
-        Handle(request, response, std::move(body));
+        std::vector<Part> parts;
+        if (request.is_multipart_form_data()) {
+            reader(
+                [&](const httplib::MultipartFormData& header) {
+                    parts.push_back(Part{header.name, header.filename, header.content_type, {}});
+                    return true;
+                },
+                [&](const char* data, size_t length) {
+                    parts.back().content.append(data, length);
+                    return true;
+                });
+        } else {
+            reader([&](const char* data, size_t length) {
+                body.append(data, length);
+                return true;
+            });
+        }
+        Handle(request, response, std::move(body), std::move(parts));
     };
     auto plain = [this](const httplib::Request& request, httplib::Response& response) {
-        Handle(request, response, request.body);
+        Handle(request, response, request.body, {});
     };
     server_.Get(".*", plain);
     server_.Post(".*", reading);
     port_ = server_.bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("the test server could not bind a port");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // stop() is ignored until the accept loop runs, so a server stopped right
+    // after it was made would never end: wait for the loop (bounded).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!server_.is_running() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
 }
 
 TestServer::~TestServer() {
@@ -61,11 +96,13 @@ TestServer::Recorded TestServer::LastRequest() const {
     return requests_.empty() ? Recorded{} : requests_.back();
 }
 
-void TestServer::Handle(const httplib::Request& request, httplib::Response& response, std::string body) {
+void TestServer::Handle(const httplib::Request& request, httplib::Response& response, std::string body,
+                        std::vector<Part> parts) {
     Reply reply;
     {
         std::unique_lock lock(mutex_);
-        requests_.push_back(Recorded{request.method, request.target, request.headers, std::move(body)});
+        requests_.push_back(
+            Recorded{request.method, request.target, request.headers, std::move(body), std::move(parts)});
         if (script_.empty()) {
             reply = default_;
         } else {
@@ -79,7 +116,13 @@ void TestServer::Handle(const httplib::Request& request, httplib::Response& resp
     }
     response.status = reply.status;
     for (const auto& [name, value] : reply.headers) response.set_header(name, value);
-    if (reply.kind == Reply::Kind::Chunked) {
+    if (reply.kind == Reply::Kind::Broken) {
+        response.set_content_provider(reply.body.size() + 100, reply.contentType,
+                                      [text = reply.body](size_t, size_t, httplib::DataSink& sink) {
+                                          sink.write(text.data(), text.size());
+                                          return false;  // drop the connection
+                                      });
+    } else if (reply.kind == Reply::Kind::Chunked) {
         response.set_chunked_content_provider(reply.contentType,
                                               [text = reply.body](size_t, httplib::DataSink& sink) {
                                                   sink.write(text.data(), text.size());

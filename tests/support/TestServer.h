@@ -14,6 +14,10 @@
 // A real HTTP server on 127.0.0.1 with an ephemeral port. It records every
 // request and answers with scripted replies, in order; when the script runs
 // out it answers with the default reply.
+// Decodes an application/x-www-form-urlencoded body as a service would:
+// fields in order, "+" as a space, percent escapes as UTF-8.
+std::vector<std::pair<QString, QString>> DecodeForm(const std::string& body);
+
 class TestServer {
 public:
     struct Reply {
@@ -21,6 +25,7 @@ public:
             Whole,    // with Content-Length
             Chunked,  // no Content-Length
             Hang,     // accepts and never answers (until the server stops)
+            Broken,   // declares more bytes than it sends, then closes
         };
         int status = 200;
         std::string body = "{}";
@@ -29,11 +34,16 @@ public:
         Kind kind = Kind::Whole;
     };
 
+    struct Part {
+        std::string name, filename, contentType, content;
+    };
+
     struct Recorded {
         std::string method;
         std::string target;  // path and query exactly as sent
         httplib::Headers headers;
-        std::string body;
+        std::string body;         // empty for multipart bodies, which arrive as parts
+        std::vector<Part> parts;  // multipart bodies as the server parsed them
         std::string Header(const std::string& name) const;
         bool HasHeader(const std::string& name) const { return headers.count(name) != 0; }
     };
@@ -55,7 +65,8 @@ public:
     Recorded LastRequest() const;
 
 private:
-    void Handle(const httplib::Request& request, httplib::Response& response, std::string body);
+    void Handle(const httplib::Request& request, httplib::Response& response, std::string body,
+                std::vector<Part> parts);
 
     httplib::Server server_;
     std::thread thread_;

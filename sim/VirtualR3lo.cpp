@@ -105,6 +105,7 @@ std::vector<std::uint8_t> VirtualR3lo::RecordBytes(int k) const {
 
 bool VirtualR3lo::CountReport() {
     if (!plugged_) return false;
+    ++reportsExchanged_;
     if (reportsUntilUnplug_ > 0 && --reportsUntilUnplug_ == 0) {
         SetPlugged(false);
         reportsUntilUnplug_ = -1;

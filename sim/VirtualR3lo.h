@@ -61,6 +61,8 @@ public:
     // Every report the host wrote to an interface, report-ID byte first.
     std::vector<Report> Written(int interface) const;
     void ClearWritten();
+    // Reports that crossed the bus, both directions, since construction.
+    long ReportsExchanged() const { return reportsExchanged_; }
 
     bool Plugged() const;
     void SetPlugged(bool plugged);
@@ -100,6 +102,7 @@ private:
     bool corruptNext_ = false;
     std::optional<std::uint8_t> badLengthNext_;
     int reportsUntilUnplug_ = -1;
+    long reportsExchanged_ = 0;
     std::function<void()> onSelfUnplug_;
 
     std::array<std::uint8_t, 72> identity_{};

@@ -1,6 +1,9 @@
 #include "device/DeviceLink.h"
 
+#include "device/DeviceCommands.h"
 #include "support/VirtualDeviceFixture.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -231,6 +234,32 @@ TEST_F(DeviceLinkTest, FailedInitialisationFindsNothing) {
     backend_.FailInit(true);
     EXPECT_EQ(link_.RefreshDeviceTable(), 0);
     EXPECT_EQ(link_.Slot0(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DeviceLinkTest, PlugAndUnplugNotifyOncePerChange) {
+    int notifications = 0;
+    QObject::connect(&backend_.Notifier(), &DeviceChangeNotifier::DevicesChanged, [&] { ++notifications; });
+    auto device = Plug();
+    EXPECT_EQ(notifications, 0);  // delivered from the event loop, never inside an operation
+    QCoreApplication::processEvents();
+    EXPECT_EQ(notifications, 1);
+    backend_.Unplug(device);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(notifications, 2);
+
+    backend_.Plug(device);
+    QCoreApplication::processEvents();
+    device->UnplugAfterReports(2);  // pulled out while the handshake reply comes
+    link_.RefreshDeviceTable();
+    IdentifyDevice(link_);
+    link_.CloseAllDevices();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(notifications, 4);
+    EXPECT_EQ(link_.RefreshDeviceTable(), 0);
 }
 
 }  // namespace

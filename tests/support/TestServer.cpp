@@ -1,21 +1,14 @@
 #include "support/TestServer.h"
 
-#include <QUrl>
+#include "server/FormDecoding.h"
 
 #include <chrono>
 #include <stdexcept>
 
 std::vector<std::pair<QString, QString>> DecodeForm(const std::string& body) {
     std::vector<std::pair<QString, QString>> fields;
-    auto decode = [](QByteArray text) { return QUrl::fromPercentEncoding(text.replace('+', ' ')); };
-    for (const QByteArray& field : QByteArray::fromStdString(body).split('&')) {
-        const qsizetype eq = field.indexOf('=');
-        if (eq < 0) {
-            fields.emplace_back(decode(field), QString());
-        } else {
-            fields.emplace_back(decode(field.left(eq)), decode(field.mid(eq + 1)));
-        }
-    }
+    for (const auto& [key, value] : DecodeFormBody(body).fields)
+        fields.emplace_back(QString::fromStdString(key), QString::fromStdString(value));
     return fields;
 }
 

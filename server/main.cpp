@@ -1,0 +1,63 @@
+#include "platform/Clock.h"
+#include "server/ReferenceService.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+ReferenceService* running = nullptr;
+
+void StopOnSignal(int) {
+    if (running) running->Stop();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "r3lo-service: the reference web service of the R3LO companion. It trusts the e-mail in every request, "
+        "so keep it on this machine (127.0.0.1) and never expose it to other machines."));
+    parser.addHelpOption();
+    const QCommandLineOption listen(QStringLiteral("listen"), QStringLiteral("Address to listen on (default 127.0.0.1:8080)."),
+                                    QStringLiteral("HOST:PORT"), QStringLiteral("127.0.0.1:8080"));
+    const QCommandLineOption database(QStringLiteral("database"),
+                                      QStringLiteral("The service's SQLite file (default r3lo-service.db)."),
+                                      QStringLiteral("PATH"), QStringLiteral("r3lo-service.db"));
+    const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Seed the demo account and its company."));
+    parser.addOption(listen);
+    parser.addOption(database);
+    parser.addOption(demo);
+    parser.process(app);
+
+    const QRegularExpression form(QStringLiteral(R"(^(.+):(\d{1,5})$)"));
+    const auto match = form.match(parser.value(listen));
+    const int port = match.hasMatch() ? match.captured(2).toInt() : -1;
+    if (port < 1 || port > 65535) {
+        std::fprintf(stderr, "r3lo-service: --listen takes HOST:PORT\n");
+        return 2;
+    }
+    try {
+        ReferenceService service({.databasePath = parser.value(database).toStdString()});
+        if (parser.isSet(demo)) service.SeedDemo();
+        if (service.Bind(match.captured(1).toStdString(), port) < 0) {
+            std::fprintf(stderr, "r3lo-service: cannot listen on %s\n", qPrintable(parser.value(listen)));
+            return 1;
+        }
+        running = &service;
+        std::signal(SIGINT, StopOnSignal);
+        std::signal(SIGTERM, StopOnSignal);
+        service.Run();
+        running = nullptr;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "r3lo-service: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

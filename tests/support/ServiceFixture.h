@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/Clock.h"
+#include "server/ReferenceService.h"
+#include "service/HttpTransport.h"
+#include "service/ServiceAnswer.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+// The reference service on a loopback port with a fresh database, on
+// Wednesday 2015-07-08 14:37 local time, and the program's transport to it.
+class ServiceFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        log_ = std::tmpfile();
+        service_ = std::make_unique<ReferenceService>(ServiceOptions{
+            .databasePath = dir_.filePath(QStringLiteral("service.db")).toStdString(),
+            .clock = &clock_,
+            .fastHashing = true,
+            .log = log_});
+        ASSERT_GT(service_->Bind("127.0.0.1", 0), 0);
+        service_->Start();
+        transport_ = std::make_unique<HttpTransport>(QStringLiteral("127.0.0.1:%1").arg(service_->Port()));
+    }
+    void TearDown() override {
+        service_->Stop();
+        std::fclose(log_);
+    }
+
+    std::optional<Json::Value> Get(const QString& path) {
+        AnswerBuffer answer;
+        const auto length = transport_->HttpGetText(path, answer);
+        return ParseAnswer(length, answer);
+    }
+    std::optional<Json::Value> Post(const QString& path, const QString& body) {
+        AnswerBuffer answer;
+        const auto length = transport_->HttpPostForm(body, path, answer);
+        return ParseAnswer(length, answer);
+    }
+    // "returnCode" of a POST, or -1 without an answer.
+    int PostCode(const QString& path, const QString& body) {
+        const auto answer = Post(path, body);
+        return answer ? ReturnCode(*answer) : -1;
+    }
+    std::string Log() {
+        std::fflush(log_);
+        std::rewind(log_);
+        std::string text;
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, log_)) text += buffer;
+        return text;
+    }
+
+    static std::time_t Today() {
+        std::tm t{};
+        t.tm_year = 115;
+        t.tm_mon = 6;
+        t.tm_mday = 8;
+        t.tm_hour = 14;
+        t.tm_min = 37;
+        t.tm_isdst = -1;
+        return Clock::FromLocal(t);
+    }
+
+    QTemporaryDir dir_;
+    FixedClock clock_{Today()};
+    std::FILE* log_ = nullptr;
+    std::unique_ptr<ReferenceService> service_;
+    std::unique_ptr<HttpTransport> transport_;
+};

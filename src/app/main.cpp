@@ -1,20 +1,23 @@
+#include "app/AppContext.h"
+#include "app/CWalkoraApp.h"
+#include "app/SessionState.h"
 #include "app/StartupOptions.h"
+#include "device/DeviceLink.h"
+#include "device/HidapiBackend.h"
+#include "platform/Clock.h"
+#include "platform/Interaction.h"
+#include "platform/UdevDeviceMonitor.h"
 #include "service/HttpTransport.h"
-#include "store/CppSQLite3DB.h"
 #include "store/CppSQLite3Exception.h"
 #include "store/KeyValueStore.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMessageBox>
-#include <QVBoxLayout>
-#include <QWidget>
 
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
     HttpTransport::GlobalInit();
-    QApplication app(argc, argv);
+    QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("R3LO"));
 
     QString error;
@@ -25,30 +28,25 @@ int main(int argc, char* argv[]) {
         return helpRequested ? 0 : 2;
     }
 
-    QString email;
-    QString mac;
+    QtInteraction ui;
+    HidapiBackend hid;
+    SystemClock clock;
+    HttpTransport transport(options->serviceHost);
+    SessionState session;
+    UdevDeviceMonitor monitor([&hid] {
+        std::set<std::string> paths;
+        if (hid.Init())
+            for (const HidDeviceInfo& info : hid.Enumerate(r3lo::kVendorId, r3lo::kProductId)) paths.insert(info.path);
+        return paths;
+    });
+    AppContext app{session, options->databasePath, transport, hid, ui, clock, monitor};
     try {
         EnsureStore(options->databasePath);
-        CppSQLite3DB db;
-        db.OpenStore(options->databasePath);
-        mac = ReadKeyValue(db, StoreKey::PedoBleMac);
-        email = ReadKeyValue(db, StoreKey::UserEmail);
-        db.CloseStore();
+        CWalkoraApp(app).InitInstance();
     } catch (const CppSQLite3Exception& e) {
-        QMessageBox::critical(nullptr, QStringLiteral("Error"), e.Message());
+        // The local store cannot be used: say why and end.
+        ui.Error(e.Message());
         return 1;
     }
-
-    // Start-up so far: the options, the local store and its two values. The
-    // log-in, the main window with its pages and the device upload are not
-    // built yet; this window only shows what start-up read.
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("R3LO v1.03"));
-    auto* layout = new QVBoxLayout(&window);
-    layout->addWidget(new QLabel(QStringLiteral("Service: %1\nDatabase: %2\nSigned-in e-mail: %3\nPaired device: %4")
-                                     .arg(options->serviceHost, options->databasePath,
-                                          email.isEmpty() ? QStringLiteral("(none)") : email,
-                                          mac.isEmpty() ? QStringLiteral("(none)") : mac)));
-    window.show();
-    return QApplication::exec();
+    return 0;
 }

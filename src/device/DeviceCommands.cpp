@@ -167,14 +167,32 @@ int WriteBlock(DeviceLink& link, int block, const std::uint8_t* data, int length
     return result;
 }
 
-IdentityBlock ReadIdentity(DeviceLink& link) {
-    std::uint8_t buffer[256] = {};
-    ReadBlock(link, 0x20, 0, buffer, sizeof buffer);
+namespace {
+
+IdentityBlock IdentityFromBytes(const std::uint8_t* buffer) {
     auto field = [&](int offset, int width) {
         const auto* start = reinterpret_cast<const char*>(buffer + offset);
         return QByteArray(start, static_cast<qsizetype>(strnlen(start, static_cast<std::size_t>(width))));
     };
-    return IdentityBlock{field(0, 8), field(8, 32), field(40, 32)};
+    return IdentityBlock{field(0, 8), field(8, 32), field(40, 32),
+                         QByteArray(reinterpret_cast<const char*>(buffer), IdentityBlock::kSize)};
+}
+
+}  // namespace
+
+IdentityBlock ReadIdentity(DeviceLink& link) {
+    std::uint8_t buffer[256] = {};
+    ReadBlock(link, 0x20, 0, buffer, sizeof buffer);
+    return IdentityFromBytes(buffer);
+}
+
+std::optional<IdentityBlock> ReadWholeIdentity(DeviceLink& link) {
+    std::uint8_t buffer[256] = {};
+    const BlockRead read = ReadBlockChecked(link, 0x20, 0, buffer, sizeof buffer);
+    if (read.refused || read.result < IdentityBlock::kSize) return std::nullopt;
+    IdentityBlock identity = IdentityFromBytes(buffer);
+    if (!IsReadableIdentity(identity)) return std::nullopt;
+    return identity;
 }
 
 int WriteIdentity(DeviceLink& link, const IdentityBlock& identity) {

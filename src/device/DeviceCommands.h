@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct IdentityBlock {
     QByteArray idHead;    // bytes 0-7
     QByteArray deviceId;  // bytes 8-39: the identifier stored as PEDO_BLE_MAC
     QByteArray idTail;    // bytes 40-71; its bytes 24-31 hold the owner's nickname
+    QByteArray raw;       // the 72 bytes as read
 };
 
 // True when the identifier is 32 printable ASCII characters, as every R3LO's
@@ -54,6 +56,8 @@ int IdentifyDevice(DeviceLink& link);
 int ReadBlock(DeviceLink& link, int selector, std::uint8_t value, std::uint8_t* buffer, int length);
 int WriteBlock(DeviceLink& link, int block, const std::uint8_t* data, int length);
 IdentityBlock ReadIdentity(DeviceLink& link);
+// The identity only when all 72 bytes came and the identifier is readable.
+std::optional<IdentityBlock> ReadWholeIdentity(DeviceLink& link);
 int WriteIdentity(DeviceLink& link, const IdentityBlock& identity);
 // The number of day records the device holds (block 0x70, value 0xFF,
 // payload byte 0); negative when the device gave no count.

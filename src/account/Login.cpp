@@ -1,0 +1,134 @@
+#include "account/Login.h"
+
+#include "app/AppContext.h"
+#include "app/SessionState.h"
+#include "device/DeviceCommands.h"
+#include "platform/Interaction.h"
+#include "service/HttpTransport.h"
+#include "service/ServiceAnswer.h"
+#include "service/ServiceApi.h"
+#include "service/UserProfile.h"
+#include "store/CppSQLite3DB.h"
+#include "store/KeyValueStore.h"
+
+#include <QLineEdit>
+
+namespace {
+
+WindowTemplate Template() {
+    using K = ControlKind;
+    return WindowTemplate{
+        216, QStringLiteral("R3LO Login"), 160, 172, QStringLiteral("Microsoft Sans Serif"), 12,
+        {{Login::kTitle, K::CentredStatic, QStringLiteral("Welcome to R3LO"), 20, 14, 117, 16},
+         {-1, K::RightStatic, QStringLiteral("Email"), 38, 38, 17, 8},
+         {Login::kEmail, K::Edit, QString(), 60, 36, 78, 12},
+         {-1, K::RightStatic, QStringLiteral("Password"), 25, 58, 30, 8},
+         {Login::kPassword, K::PasswordEdit, QString(), 60, 55, 78, 12},
+         {Login::kLogin, K::DefaultButton, QStringLiteral("Login"), 24, 76, 114, 16},
+         {Login::kResetPassword, K::PushButton, QStringLiteral("Reset Password"), 24, 103, 55, 16},
+         {Login::kNote1, K::Static, QString(), 82, 104, 65, 8},
+         {Login::kNote2, K::Static, QString(), 82, 111, 65, 8},
+         {Login::kNote3, K::Static, QString(), 25, 122, 95, 8},
+         {-1, K::GroupBox, QString(), 7, 127, 146, 9},
+         {Login::kRegister, K::PushButton, QStringLiteral("Register"), 25, 146, 114, 16}}};
+}
+
+}  // namespace
+
+QString RegistrationRawData(const QByteArray& identity72) {
+    QByteArray raw = identity72.left(8) + identity72.mid(40, 32);
+    for (char& c : raw)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7F) c = ' ';
+    return QString::fromLatin1(raw);
+}
+
+Login::Login(AppContext& app) : TemplateDialog(Template(), app.ui), app_(app) {
+    const QColor blue(21, 126, 251);
+    SetStaticLook(kTitle, blue, TemplateFont(QStringLiteral("Microsoft Sans Serif"), 20));
+    const QFont small = TemplateFont(QStringLiteral("Microsoft Sans Serif"), 8);
+    SetControlText(kNote1, QStringLiteral("A new password will be sent to"));
+    SetControlText(kNote2, QStringLiteral("your registered email account."));
+    SetControlText(kNote3, QStringLiteral("The password is at least six characters long."));
+    for (int id : {kNote1, kNote2, kNote3}) SetStaticLook(id, blue, small);
+
+    OnCommand(kLogin, [this] { LogIn(); });
+    OnCommand(kResetPassword, [this] { NotYetAvailable(QStringLiteral("Resetting a password")); });
+    OnCommand(kRegister, [this] { NotYetAvailable(QStringLiteral("Registering a new account")); });
+    Control(kEmail)->setFocus();
+}
+
+void Login::NotYetAvailable(const QString& what) {
+    // The password reset and the registration dialogs are not built yet.
+    app_.ui.Information(what + QStringLiteral(" is not available in this version yet."));
+}
+
+void Login::LogIn() {
+    const QString email = ControlText(kEmail);
+    const QString password = ControlText(kPassword);
+    AnswerBuffer buffer;
+    const auto length =
+        app_.transport.HttpPostForm(ServiceApi::LoginBody(email, password), ServiceApi::LoginPath(), buffer);
+    const auto answer = ParseAnswer(length, buffer);
+    if (!answer) {
+        app_.ui.Error(QStringLiteral("Incorrect email account! "));
+        return;
+    }
+    if (ReturnCode(*answer) != 0) {
+        app_.ui.Error(AnswerMessage(*answer).left(63));
+        return;
+    }
+
+    app_.session.userEmail = email;
+    app_.session.pairedMac = MemberText(*answer, "mac");
+    if (app_.session.pairedMac.isEmpty()) app_.session.pairedMac = BindDevice();
+
+    CppSQLite3DB db;
+    db.OpenStore(app_.databasePath);
+    WriteKeyValue(db, StoreKey::UserEmail, app_.session.userEmail);
+    WriteKeyValue(db, StoreKey::PedoBleMac, app_.session.pairedMac);
+    db.CloseStore();
+    accept();
+}
+
+QString Login::BindDevice() {
+    DeviceLink link(app_.hid, app_.session.deviceTable);
+    if (link.RefreshDeviceTable() == 0) {
+        app_.ui.Information(QStringLiteral("If you have a R3LO device,\nconnect it to USB port now."));
+        if (link.RefreshDeviceTable() == 0) {
+            app_.ui.Information(QStringLiteral("No R3LO device found.\n\nYou login as a guest."));
+            return {};
+        }
+    }
+    IdentifyDevice(link);
+    const auto identity = ReadWholeIdentity(link);
+    link.CloseAllDevices();
+    // An identity that could not be read is never bound as an empty
+    // identifier.
+    if (!identity) {
+        app_.ui.Information(QStringLiteral("The R3LO device could not be read.\n\nYou login as a guest."));
+        return {};
+    }
+    const QString id = QString::fromLatin1(identity->deviceId);
+    app_.ui.Information(QStringLiteral("R3LO device (R-%1) found!\n\nWill be bound to your user account.").arg(id.mid(8)));
+    ResaveProfile(identity->deviceId);
+    RegisterDevice(identity->deviceId, identity->raw);
+    return id;
+}
+
+void Login::ResaveProfile(const QByteArray& deviceId) {
+    const auto profile = ReadUserProfile(app_.transport, app_.session.userEmail);
+    if (!profile) return;
+    WriteUserProfile(app_.transport, TextProfileBody(*profile, QString::fromLatin1(deviceId)));
+    if (!profile->nickname.isEmpty()) {
+        DeviceLink link(app_.hid, app_.session.deviceTable);
+        WriteOwnerNickname(link, profile->nickname.toUtf8());
+    }
+}
+
+void Login::RegisterDevice(const QByteArray& deviceId, const QByteArray& rawIdentity) {
+    AnswerBuffer answer;
+    app_.transport.HttpPostBytes(ServiceApi::R3loRegPath(),
+                                 ServiceApi::R3loRegBody(app_.session.userEmail, QString::fromLatin1(deviceId),
+                                                         RegistrationRawData(rawIdentity)),
+                                 answer);
+}

@@ -1,0 +1,34 @@
+#include "app/CActiData.h"
+
+#include "app/ActiTabCtrl.h"
+#include "app/AppContext.h"
+#include "app/SessionState.h"
+#include "store/CppSQLite3DB.h"
+#include "store/KeyValueStore.h"
+
+namespace {
+
+WindowTemplate Template() {
+    return WindowTemplate{133, QString(), 485, 278, QStringLiteral("MS Shell Dlg"), 12,
+                          {{CActiData::kTabControl, ControlKind::TabControl, QString(), 7, 7, 470, 264},
+                           {CActiData::kLogout, ControlKind::PushButton, QStringLiteral("Logout"), 428, 8, 48, 10}}};
+}
+
+}  // namespace
+
+CActiData::CActiData(AppContext& app, QWidget* parent)
+    : TemplateDialog(Template(), app.ui, parent), app_(app), tabs_(new ActiTabCtrl(Control(kTabControl), app)) {
+    Control(kLogout)->raise();  // over the right end of the tab strip
+    OnCommand(kLogout, [this] { Logout(); });
+}
+
+void CActiData::Logout() {
+    app_.session.pairedMac.clear();
+    app_.session.userEmail.clear();
+    CppSQLite3DB db;
+    db.OpenStore(app_.databasePath);
+    WriteKeyValue(db, StoreKey::PedoBleMac, QString());
+    WriteKeyValue(db, StoreKey::UserEmail, QString());
+    db.CloseStore();
+    emit LoggedOut();
+}

@@ -1,0 +1,59 @@
+#include "app/CWalkoraDlg.h"
+
+#include "app/ActiTabCtrl.h"
+#include "app/AppContext.h"
+#include "app/CActiData.h"
+#include "app/SessionState.h"
+#include "app/TabPage.h"
+#include "device/DeviceLink.h"
+#include "device/DeviceSync.h"
+#include "platform/DeviceChangeNotifier.h"
+#include "platform/Interaction.h"
+
+namespace {
+
+WindowTemplate Template() {
+    return WindowTemplate{102, QStringLiteral("R3LO v1.03"), 492, 285, QStringLiteral("MS Shell Dlg"), 12,
+                          {{CWalkoraDlg::kPlaceholder, ControlKind::Placeholder, QString(), 0, 0, 485, 278}}};
+}
+
+}  // namespace
+
+CWalkoraDlg::CWalkoraDlg(AppContext& app) : TemplateDialog(Template(), app.ui), app_(app) {
+    connect(&app_.deviceChanges, &DeviceChangeNotifier::DevicesChanged, this, &CWalkoraDlg::OnDeviceChange);
+}
+
+void CWalkoraDlg::OnInitDialog() {
+    syncPending_ = true;
+    // An error of the first upload is shown, and the window still gets its
+    // tab container.
+    RunGuarded(app_.ui, [this] { SearchAndUpload(false); });
+
+    container_ = new CActiData(app_, this);
+    container_->setGeometry(Control(kPlaceholder)->geometry());
+    container_->show();
+    connect(container_, &CActiData::LoggedOut, this, &QDialog::accept);
+}
+
+void CWalkoraDlg::OnDeviceChange() {
+    RunGuarded(app_.ui, [this] { SearchAndUpload(true); });
+}
+
+void CWalkoraDlg::SearchAndUpload(bool reloadPages) {
+    DeviceLink link(app_.hid, app_.session.deviceTable);
+    const int found = link.RefreshDeviceTable();
+    devicePresent_ = found >= 1;
+    if (!devicePresent_) syncPending_ = true;
+    if (!devicePresent_ || !syncPending_) return;
+
+    if (!CheckPairing(app_)) {
+        app_.ui.Error(QStringLiteral("The R3lo device connected\nis not paired with current user account!"));
+        return;
+    }
+    if (!SyncDeviceData(app_)) return;
+    syncPending_ = false;
+    if (reloadPages && container_) {
+        for (int page : {ActiTabCtrl::kDaily, ActiTabCtrl::kWeekly, ActiTabCtrl::kInsights})
+            container_->Tabs().PageAt(page)->ReloadAfterUpload();
+    }
+}

@@ -1,0 +1,19 @@
+#include "app/TabPage.h"
+
+#include "app/AppContext.h"
+#include "platform/Interaction.h"
+
+TabPage::TabPage(const WindowTemplate& layout, AppContext& app, QWidget* parent)
+    : TemplateDialog(layout, app.ui, parent), app_(app) {}
+
+void TabPage::OnTimer(int id) {
+    if (id != kRefreshTimer) return;
+    KillTimer(kRefreshTimer);
+    ++refreshCount;
+    RunQuietly([this] { Refresh(); });
+    SetTimer(kRefreshTimer, kRefreshPeriodMs);
+}
+
+WindowTemplate PageTemplate(int id, std::vector<ControlSpec> controls) {
+    return WindowTemplate{id, QString(), 436, 256, QStringLiteral("Microsoft Sans Serif"), 12, std::move(controls)};
+}

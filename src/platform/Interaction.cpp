@@ -1,0 +1,69 @@
+#include "platform/Interaction.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+Interaction::Button QtInteraction::MessageBox(const Box& box) {
+    QMessageBox message;
+    message.setWindowTitle(box.caption);
+    message.setText(box.text);
+    switch (box.icon) {
+    case Icon::Error: message.setIcon(QMessageBox::Critical); break;
+    case Icon::Information: message.setIcon(QMessageBox::Information); break;
+    case Icon::Warning: message.setIcon(QMessageBox::Warning); break;
+    case Icon::Question: message.setIcon(QMessageBox::Question); break;
+    }
+    QPushButton* ok = message.addButton(QMessageBox::Ok);
+    QPushButton* cancel = box.buttons == Buttons::OkCancel ? message.addButton(QMessageBox::Cancel) : nullptr;
+    message.setDefaultButton(box.defaultButton == Button::Cancel && cancel ? cancel : ok);
+    if (cancel) message.setEscapeButton(cancel);
+    // A box is modal like every dialog here; keep the wait cursor off it.
+    const bool waiting = QApplication::overrideCursor() != nullptr;
+    if (waiting) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    message.exec();
+    if (waiting) QApplication::restoreOverrideCursor();
+    return message.clickedButton() == ok ? Button::Ok : Button::Cancel;
+}
+
+int QtInteraction::RunModal(QDialog& dialog) { return dialog.exec(); }
+
+void QtInteraction::BeginWait() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+
+void QtInteraction::EndWait() { QApplication::restoreOverrideCursor(); }
+
+QString QtInteraction::ChooseFile(const QString& caption, const QString& filter) {
+    return QFileDialog::getOpenFileName(nullptr, caption, QString(), filter);
+}
+
+Interaction::Button ScriptedInteraction::MessageBox(const Box& box) {
+    boxes.push_back(box);
+    if (onBox) onBox(box);
+    if (answers.empty()) return Button::Ok;
+    const Button answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+}
+
+int ScriptedInteraction::RunModal(QDialog& dialog) {
+    if (!onModal) return QDialog::Rejected;
+    QTimer::singleShot(0, &dialog, [this, &dialog] { onModal(dialog); });
+    return dialog.exec();
+}
+
+void ScriptedInteraction::BeginWait() {
+    ++waitDepth;
+    ++waits;
+}
+
+void ScriptedInteraction::EndWait() { --waitDepth; }
+
+QString ScriptedInteraction::ChooseFile(const QString&, const QString&) {
+    if (files.empty()) return {};
+    const QString file = files.front();
+    files.erase(files.begin());
+    return file;
+}

@@ -1,0 +1,157 @@
+#include "platform/TemplateDialog.h"
+
+#include "platform/Interaction.h"
+#include "service/HttpError.h"
+#include "store/CppSQLite3Exception.h"
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTimerEvent>
+
+void RunGuarded(Interaction& interaction, const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const HttpError& e) {
+        interaction.Error(e.Text());
+    } catch (const CppSQLite3Exception& e) {
+        interaction.Error(e.Message());
+    }
+}
+
+void RunQuietly(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const HttpError&) {
+    } catch (const CppSQLite3Exception&) {
+    }
+}
+
+TemplateDialog::TemplateDialog(const WindowTemplate& layout, Interaction& interaction, QWidget* parent)
+    : QDialog(parent), interaction_(interaction) {
+    const QFont font = TemplateFont(layout.fontFamily, layout.fontPoints);
+    setFont(font);
+    units_ = BaseUnits(font);
+    if (parent) {
+        setWindowFlags(Qt::Widget);
+    } else {
+        setWindowTitle(layout.caption);
+        setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                       Qt::WindowSystemMenuHint);
+    }
+    setFixedSize(units_.X(layout.w), units_.Y(layout.h));
+
+    for (const ControlSpec& c : layout.controls) {
+        QWidget* w = nullptr;
+        switch (c.kind) {
+        case ControlKind::Static:
+        case ControlKind::CentredStatic:
+        case ControlKind::RightStatic: {
+            auto* label = new QLabel(c.text, this);
+            label->setAlignment(c.kind == ControlKind::CentredStatic ? Qt::AlignHCenter | Qt::AlignTop
+                                : c.kind == ControlKind::RightStatic ? Qt::AlignRight | Qt::AlignTop
+                                                                     : Qt::AlignLeft | Qt::AlignTop);
+            w = label;
+            break;
+        }
+        case ControlKind::Edit:
+        case ControlKind::PasswordEdit: {
+            auto* edit = new QLineEdit(c.text, this);
+            if (c.kind == ControlKind::PasswordEdit) edit->setEchoMode(QLineEdit::Password);
+            w = edit;
+            break;
+        }
+        case ControlKind::PushButton:
+        case ControlKind::DefaultButton: {
+            auto* button = new QPushButton(c.text, this);
+            button->setAutoDefault(false);
+            button->setDefault(c.kind == ControlKind::DefaultButton);
+            w = button;
+            break;
+        }
+        case ControlKind::GroupBox: {
+            auto* frame = new QFrame(this);
+            frame->setFrameShape(c.h <= 10 ? QFrame::HLine : QFrame::Box);
+            frame->setFrameShadow(QFrame::Sunken);
+            w = frame;
+            break;
+        }
+        case ControlKind::TabControl: {
+            // A tab strip on top of a framed page area, as one control.
+            auto* area = new QFrame(this);
+            area->setFrameShape(QFrame::StyledPanel);
+            auto* tabs = new QTabBar(area);
+            tabs->setObjectName(QStringLiteral("tabs"));
+            tabs->setExpanding(false);
+            tabs->setDrawBase(false);
+            w = area;
+            break;
+        }
+        case ControlKind::Placeholder: w = new QWidget(this); break;
+        }
+        w->setGeometry(units_.X(c.x), units_.Y(c.y), units_.X(c.w), units_.Y(c.h));
+        if (c.hidden) w->hide();
+        if (c.id >= 0) {
+            w->setObjectName(QStringLiteral("control%1").arg(c.id));
+            controls_.insert(c.id, w);
+        }
+    }
+}
+
+QString TemplateDialog::ControlText(int id) const {
+    QWidget* w = Control(id);
+    if (auto* label = qobject_cast<QLabel*>(w)) return label->text();
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text();
+    if (auto* button = qobject_cast<QPushButton*>(w)) return button->text();
+    return {};
+}
+
+void TemplateDialog::SetControlText(int id, const QString& text) {
+    QWidget* w = Control(id);
+    if (auto* label = qobject_cast<QLabel*>(w)) label->setText(text);
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->setText(text);
+    if (auto* button = qobject_cast<QPushButton*>(w)) button->setText(text);
+}
+
+void TemplateDialog::OnCommand(int id, std::function<void()> handler) {
+    auto* button = ControlAs<QPushButton>(id);
+    if (!button) return;
+    connect(button, &QPushButton::clicked, this, [this, handler] { RunGuarded(interaction_, handler); });
+}
+
+void TemplateDialog::SetStaticLook(int id, const QColor& colour, const QFont& font) {
+    QWidget* w = Control(id);
+    if (!w) return;
+    QPalette palette = w->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    w->setPalette(palette);
+    w->setFont(font);
+    w->setAutoFillBackground(false);  // transparent background
+}
+
+void TemplateDialog::SetTimer(int id, int milliseconds) {
+    KillTimer(id);
+    timers_.insert(id, startTimer(milliseconds));
+    periods_.insert(id, milliseconds);
+}
+
+void TemplateDialog::KillTimer(int id) {
+    if (const auto it = timers_.find(id); it != timers_.end()) {
+        killTimer(it.value());
+        timers_.erase(it);
+    }
+    periods_.remove(id);
+}
+
+void TemplateDialog::timerEvent(QTimerEvent* event) {
+    for (auto it = timers_.begin(); it != timers_.end(); ++it) {
+        if (it.value() == event->timerId()) {
+            OnTimer(it.key());
+            return;
+        }
+    }
+    QDialog::timerEvent(event);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/WindowTemplate.h"
+
+#include <QDialog>
+#include <QHash>
+
+#include <functional>
+
+class Interaction;
+
+// A window built from a WindowTemplate. Controls are found by id, handlers
+// bound by id, and window timers kept by id, so the windows of the program
+// read like their templates. A child page is the same class with a parent.
+class TemplateDialog : public QDialog {
+    Q_OBJECT
+public:
+    TemplateDialog(const WindowTemplate& layout, Interaction& interaction, QWidget* parent = nullptr);
+
+    QWidget* Control(int id) const { return controls_.value(id); }
+    template <typename T>
+    T* ControlAs(int id) const {
+        return qobject_cast<T*>(Control(id));
+    }
+    QString ControlText(int id) const;
+    void SetControlText(int id, const QString& text);
+
+    // Runs `handler` when control `id` (a button) is pressed. Errors of the
+    // HTTP client or the store end the action with an error box.
+    void OnCommand(int id, std::function<void()> handler);
+    // The colour and font of a static text (what a colour request sets).
+    void SetStaticLook(int id, const QColor& colour, const QFont& font);
+
+    void SetTimer(int id, int milliseconds);
+    void KillTimer(int id);
+    bool HasTimer(int id) const { return timers_.contains(id); }
+    int TimerPeriod(int id) const { return periods_.value(id, -1); }
+
+    const DialogBaseUnits& Units() const { return units_; }
+    Interaction& Ui() const { return interaction_; }
+
+protected:
+    virtual void OnTimer(int id) { (void)id; }
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    Interaction& interaction_;
+    DialogBaseUnits units_;
+    QHash<int, QWidget*> controls_;
+    QHash<int, int> timers_;   // our id -> Qt's timer id
+    QHash<int, int> periods_;  // our id -> period
+};
+
+// Runs an action of a person: an error of the HTTP client or the store shows
+// its text in an error box and ends the action. Nothing escapes into Qt's
+// event loop.
+void RunGuarded(Interaction& interaction, const std::function<void()>& action);
+// Runs a refresh driven by a timer: such an error counts as no answer.
+void RunQuietly(const std::function<void()>& action);

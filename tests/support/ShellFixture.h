@@ -1,0 +1,68 @@
+#pragma once
+
+#include "app/AppContext.h"
+#include "app/SessionState.h"
+#include "platform/Interaction.h"
+#include "service/HttpTransport.h"
+#include "service/ServiceApi.h"
+#include "sim/VirtualHidBackend.h"
+#include "store/CppSQLite3DB.h"
+#include "store/KeyValueStore.h"
+#include "support/ServiceFixture.h"
+
+#include <QCoreApplication>
+
+#include <memory>
+
+// The program's windows against the reference service on loopback, the
+// virtual device, a fresh local store and a scripted person.
+class ShellFixture : public ServiceFixture {
+protected:
+    void SetUp() override {
+        ServiceFixture::SetUp();
+        databasePath_ = dir_.filePath(QStringLiteral("local/R3lo.db"));
+        EnsureStore(databasePath_);
+        app_ = std::make_unique<AppContext>(AppContext{session_, databasePath_, *transport_, hid_, ui_, clock_,
+                                                       hid_.Notifier()});
+    }
+
+    std::shared_ptr<VirtualR3lo> Plug(VirtualR3loConfig config = {}) {
+        auto device = std::make_shared<VirtualR3lo>(clock_, std::move(config));
+        hid_.Plug(device);
+        return device;
+    }
+    // Delivers the queued device-change notifications.
+    static void Deliver() { QCoreApplication::processEvents(); }
+
+    void Store(const QString& email, const QString& mac) {
+        CppSQLite3DB db;
+        db.OpenStore(databasePath_);
+        WriteKeyValue(db, StoreKey::UserEmail, email);
+        WriteKeyValue(db, StoreKey::PedoBleMac, mac);
+    }
+    QString Stored(StoreKey key) {
+        CppSQLite3DB db;
+        db.OpenStore(databasePath_);
+        return ReadKeyValue(db, key);
+    }
+    // An account at the service, signed in (session and store) with `mac`.
+    void SignedIn(const QString& email, const QString& mac) {
+        ServiceApi::NewAccount a{.email = email, .password = QStringLiteral("secret1"),
+                                 .nickname = QStringLiteral("WALKER"), .weight = 60, .height = 165, .length = 80};
+        ASSERT_EQ(PostCode(ServiceApi::CreatePath(), ServiceApi::CreateBody(a)), 0);
+        Store(email, mac);
+        session_.userEmail = email;
+        session_.pairedMac = mac;
+    }
+    std::vector<QString> BoxTexts() const {
+        std::vector<QString> texts;
+        for (const auto& box : ui_.boxes) texts.push_back(box.text);
+        return texts;
+    }
+
+    SessionState session_;
+    QString databasePath_;
+    VirtualHidBackend hid_;
+    ScriptedInteraction ui_;
+    std::unique_ptr<AppContext> app_;
+};

@@ -21,8 +21,11 @@ build: setup $(BUILD_DIR)/build.ninja
 test: build
 	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
 
+# With a display the demo is interactive; without one it walks through the
+# product under Xvfb and writes a screenshot per step.
 demo: build
-	$(BUILD_DIR)/bin/r3lo
+	@if [ -n "$$DISPLAY" ]; then $(BUILD_DIR)/bin/r3lo-demo; \
+	else xvfb-run -a -s "-screen 0 1400x1000x24" $(BUILD_DIR)/bin/r3lo-demo --screenshots $(BUILD_DIR)/demo-screenshots; fi
 
 bench: build
 	$(BUILD_DIR)/bin/r3lo-bench

@@ -9,6 +9,7 @@
 
 Interaction::Button QtInteraction::MessageBox(const Box& box) {
     QMessageBox message;
+    if (leaveOtherWindowsFree_) message.setWindowModality(Qt::WindowModal);
     message.setWindowTitle(box.caption);
     message.setText(box.text);
     switch (box.icon) {
@@ -29,7 +30,10 @@ Interaction::Button QtInteraction::MessageBox(const Box& box) {
     return message.clickedButton() == ok ? Button::Ok : Button::Cancel;
 }
 
-int QtInteraction::RunModal(QDialog& dialog) { return dialog.exec(); }
+int QtInteraction::RunModal(QDialog& dialog) {
+    if (leaveOtherWindowsFree_) dialog.setWindowModality(Qt::WindowModal);
+    return dialog.exec();
+}
 
 void QtInteraction::BeginWait() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 

@@ -54,11 +54,17 @@ private:
 
 class QtInteraction final : public Interaction {
 public:
+    // With `leaveOtherWindowsFree`, boxes and dialogs block only their own
+    // window (the demo's device control window stays usable).
+    explicit QtInteraction(bool leaveOtherWindowsFree = false) : leaveOtherWindowsFree_(leaveOtherWindowsFree) {}
     Button MessageBox(const Box& box) override;
     int RunModal(QDialog& dialog) override;
     void BeginWait() override;
     void EndWait() override;
     QString ChooseFile(const QString& caption, const QString& filter) override;
+
+private:
+    bool leaveOtherWindowsFree_;
 };
 
 // Records every box and answers it from a script; modal dialogs are shown

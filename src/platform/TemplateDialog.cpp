@@ -12,6 +12,29 @@
 #include <QTabBar>
 #include <QTimerEvent>
 
+namespace {
+
+// A one-line static whose text is wider than its box grows, away from its
+// alignment, so no word is cut off: the dialog fonts here are a little wider
+// than those the templates were drawn with.
+void FitStatic(QLabel* label) {
+    if (label->text().contains(QLatin1Char('\n'))) return;
+    const int needed = label->fontMetrics().horizontalAdvance(label->text()) + 2;
+    QRect box = label->geometry();
+    const int extra = needed - box.width();
+    if (extra <= 0) return;
+    if (label->alignment() & Qt::AlignRight) {
+        box.setLeft(box.left() - extra);
+    } else if (label->alignment() & Qt::AlignHCenter) {
+        box.adjust(-extra / 2, 0, extra - extra / 2, 0);
+    } else {
+        box.setRight(box.right() + extra);
+    }
+    label->setGeometry(box);
+}
+
+}  // namespace
+
 void RunGuarded(Interaction& interaction, const std::function<void()>& action) {
     try {
         action();
@@ -93,6 +116,7 @@ TemplateDialog::TemplateDialog(const WindowTemplate& layout, Interaction& intera
         case ControlKind::Placeholder: w = new QWidget(this); break;
         }
         w->setGeometry(units_.X(c.x), units_.Y(c.y), units_.X(c.w), units_.Y(c.h));
+        if (auto* label = qobject_cast<QLabel*>(w)) FitStatic(label);
         if (c.hidden) w->hide();
         if (c.id >= 0) {
             w->setObjectName(QStringLiteral("control%1").arg(c.id));
@@ -111,7 +135,10 @@ QString TemplateDialog::ControlText(int id) const {
 
 void TemplateDialog::SetControlText(int id, const QString& text) {
     QWidget* w = Control(id);
-    if (auto* label = qobject_cast<QLabel*>(w)) label->setText(text);
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        label->setText(text);
+        FitStatic(label);
+    }
     if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->setText(text);
     if (auto* button = qobject_cast<QPushButton*>(w)) button->setText(text);
 }
@@ -130,6 +157,7 @@ void TemplateDialog::SetStaticLook(int id, const QColor& colour, const QFont& fo
     w->setPalette(palette);
     w->setFont(font);
     w->setAutoFillBackground(false);  // transparent background
+    if (auto* label = qobject_cast<QLabel*>(w)) FitStatic(label);
 }
 
 void TemplateDialog::SetTimer(int id, int milliseconds) {

@@ -1,0 +1,256 @@
+#include "demo/DemoRun.h"
+
+#include "account/Login.h"
+#include "app/ActiTabCtrl.h"
+#include "app/AppContext.h"
+#include "app/CActiData.h"
+#include "app/CWalkoraApp.h"
+#include "app/CWalkoraDlg.h"
+#include "app/SessionState.h"
+#include "app/TabPage.h"
+#include "platform/Clock.h"
+#include "platform/Interaction.h"
+#include "server/ReferenceService.h"
+#include "service/HttpTransport.h"
+#include "service/ServiceAnswer.h"
+#include "service/ServiceApi.h"
+#include "sim/DayRecordFormat.h"
+#include "sim/VirtualHidBackend.h"
+#include "store/CppSQLite3DB.h"
+#include "store/KeyValueStore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <memory>
+#include <numeric>
+
+namespace {
+
+// Everything the product needs, on this machine: the reference service with
+// its demo account (unless another service is named), the virtual R3LO with
+// six weeks of days, and a fresh local store.
+struct DemoWorld {
+    explicit DemoWorld(const DemoOptions& options) {
+        if (options.serviceHost.isEmpty()) {
+            service = std::make_unique<ReferenceService>(ServiceOptions{
+                .databasePath = work.filePath(QStringLiteral("service.db")).toStdString()});
+            service->SeedDemo();
+            if (service->Bind("127.0.0.1", 0) < 0) throw std::runtime_error("the demo service could not listen");
+            service->Start();
+            host = QStringLiteral("127.0.0.1:%1").arg(service->Port());
+        } else {
+            host = options.serviceHost;
+        }
+        transport = std::make_unique<HttpTransport>(host);
+        device = std::make_shared<VirtualR3lo>(clock, VirtualR3loConfig{.serial = "DEMO-0001", .seed = 2015, .days = 42});
+        hid.Plug(device);
+        databasePath = work.filePath(QStringLiteral("R3lo.db"));
+        EnsureStore(databasePath);
+    }
+    ~DemoWorld() {
+        if (service) service->Stop();
+    }
+
+    QTemporaryDir work;
+    std::unique_ptr<ReferenceService> service;
+    QString host;
+    std::unique_ptr<HttpTransport> transport;
+    SystemClock clock;
+    VirtualHidBackend hid;
+    std::shared_ptr<VirtualR3lo> device;
+    QString databasePath;
+    SessionState session;
+};
+
+// The walk through the product that a person would make, with a screenshot
+// per step and a check of what each step should have done.
+class ScriptedWalk {
+public:
+    ScriptedWalk(DemoWorld& world, const QString& folder) : world_(world), folder_(folder) {
+        QDir().mkpath(folder_);
+        ui_.onBox = [this](const Interaction::Box& box) { ShootBox(box); };
+        ui_.onModal = [this](QDialog& dialog) {
+            if (auto* login = qobject_cast<Login*>(&dialog)) {
+                LogIn(*login);
+            } else if (auto* main = qobject_cast<CWalkoraDlg*>(&dialog)) {
+                VisitMainWindow(*main);
+            } else {
+                dialog.reject();
+            }
+        };
+    }
+
+    int Run() {
+        AppContext app{world_.session, world_.databasePath, *world_.transport, world_.hid, ui_, world_.clock,
+                       world_.hid.Notifier()};
+        try {
+            EnsureStore(world_.databasePath);
+            CWalkoraApp(app).InitInstance();
+        } catch (const std::exception& e) {
+            Check(false, QStringLiteral("the program ran to its end"), QString::fromUtf8(e.what()));
+        }
+        CppSQLite3DB db;
+        db.OpenStore(world_.databasePath);
+        Check(ReadKeyValue(db, StoreKey::UserEmail) == QLatin1String(ReferenceService::kDemoEmail),
+              QStringLiteral("the signed-in e-mail is stored"));
+        Check(ReadKeyValue(db, StoreKey::PedoBleMac) == QString::fromLatin1(world_.device->Config().deviceId),
+              QStringLiteral("the bound device is stored"));
+        std::printf("\n%d steps, %d failed; screenshots in %s\n", steps_, failed_, qPrintable(folder_));
+        return failed_ == 0 ? 0 : 1;
+    }
+
+private:
+    void Check(bool ok, const QString& what, const QString& why = QString()) {
+        ++steps_;
+        if (!ok) ++failed_;
+        std::printf("%s %s%s\n", ok ? "ok    " : "FAILED", qPrintable(what),
+                    why.isEmpty() ? "" : qPrintable(QStringLiteral(": ") + why));
+        std::fflush(stdout);
+    }
+
+    void Shoot(QWidget& window, const QString& name) {
+        QApplication::processEvents();
+        const QString file = QStringLiteral("%1/%2-%3.png").arg(folder_).arg(++shots_, 2, 10, QLatin1Char('0')).arg(name);
+        Check(window.grab().save(file), QStringLiteral("screenshot %1").arg(QFileInfo(file).fileName()));
+    }
+
+    // A scripted box has no window of its own: show one like it to shoot.
+    void ShootBox(const Interaction::Box& box) {
+        QMessageBox message;
+        message.setWindowTitle(box.caption);
+        message.setText(box.text);
+        message.setIcon(box.icon == Interaction::Icon::Error         ? QMessageBox::Critical
+                        : box.icon == Interaction::Icon::Warning     ? QMessageBox::Warning
+                        : box.icon == Interaction::Icon::Question    ? QMessageBox::Question
+                                                                     : QMessageBox::Information);
+        message.show();
+        Shoot(message, QStringLiteral("box"));
+        message.close();
+    }
+
+    void LogIn(Login& login) {
+        Shoot(login, QStringLiteral("login"));
+        login.ControlAs<QLineEdit>(Login::kEmail)->setText(QString::fromLatin1(ReferenceService::kDemoEmail));
+        login.ControlAs<QLineEdit>(Login::kPassword)->setText(QString::fromLatin1(ReferenceService::kDemoPassword));
+        Shoot(login, QStringLiteral("login-typed"));
+        const auto before = ui_.boxes.size();
+        login.ControlAs<QPushButton>(Login::kLogin)->click();
+        Check(login.result() == QDialog::Accepted, QStringLiteral("the demo account signs in"));
+        const QString id = QString::fromLatin1(world_.device->Config().deviceId);
+        Check(ui_.boxes.size() == before + 1 && ui_.boxes.back().text.startsWith(QStringLiteral("R3LO device (R-%1)").arg(id.mid(8))),
+              QStringLiteral("the virtual device is found and bound"));
+    }
+
+    void VisitMainWindow(CWalkoraDlg& main) {
+        Check(!main.SyncPending(), QStringLiteral("the device's days are uploaded when the main window opens"));
+        CheckServiceHoldsTheDays();
+        ActiTabCtrl& tabs = main.Container()->Tabs();
+        static const char* const kNames[] = {"daily", "weekly-monthly", "activities", "groups", "insights", "settings"};
+        for (int i = 0; i < ActiTabCtrl::kPages; ++i) {
+            tabs.Tabs()->setCurrentIndex(i);
+            Check(tabs.Current() == i, QStringLiteral("the %1 tab shows its page").arg(QLatin1String(kNames[i])));
+            Shoot(main, QStringLiteral("tab-%1").arg(QLatin1String(kNames[i])));
+        }
+        tabs.Tabs()->setCurrentIndex(0);
+
+        world_.hid.Unplug(world_.device);
+        QApplication::processEvents();
+        Check(main.SyncPending(), QStringLiteral("unplugging the device owes the next upload"));
+        world_.hid.Plug(world_.device);
+        QApplication::processEvents();
+        Check(!main.SyncPending(), QStringLiteral("plugging it in again uploads again"));
+        Check(tabs.PageAt(ActiTabCtrl::kDaily)->reloadCount == 1, QStringLiteral("the pages reload after the upload"));
+        Shoot(main, QStringLiteral("after-replug"));
+        main.accept();
+    }
+
+    void CheckServiceHoldsTheDays() {
+        const QString email = QString::fromLatin1(ReferenceService::kDemoEmail);
+        AnswerBuffer answer;
+        const auto flagged = ParseAnswer(world_.transport->HttpGetText(ServiceApi::DataFlagPath(email), answer), answer);
+        Check(flagged && (*flagged)["flag"].size() == 2, QStringLiteral("the service asks only for today again"));
+
+        // Yesterday's steps at the service are the device's.
+        const auto record = world_.device->RecordBytes(1);
+        const auto day = DecodeDayRecord(record.data(), record.size());
+        const int steps = std::accumulate(day->minutes.begin(), day->minutes.end(), 0,
+                                          [](int s, const MinuteSample& m) { return s + m.steps; });
+        const QString date = QStringLiteral("%1-%2-%3").arg(day->year).arg(day->month, 2, 10, QLatin1Char('0')).arg(day->day, 2, 10, QLatin1Char('0'));
+        AnswerBuffer daily;
+        const auto figures = ParseAnswer(world_.transport->HttpGetText(ServiceApi::Daily4Path(email, date), daily), daily);
+        Check(figures && (*figures)["steps"].asInt() == steps && steps > 0,
+              QStringLiteral("the service holds yesterday's %1 steps").arg(steps));
+    }
+
+    DemoWorld& world_;
+    QString folder_;
+    ScriptedInteraction ui_;
+    int shots_ = 0;
+    int steps_ = 0;
+    int failed_ = 0;
+};
+
+// A small window that plugs and unplugs the virtual device.
+class DeviceControl : public QWidget {
+public:
+    explicit DeviceControl(DemoWorld& world) : world_(world) {
+        setWindowTitle(QStringLiteral("Virtual R3LO"));
+        auto* layout = new QVBoxLayout(this);
+        auto* state = new QLabel(this);
+        auto* plug = new QPushButton(QStringLiteral("Plug in"), this);
+        auto* unplug = new QPushButton(QStringLiteral("Unplug"), this);
+        layout->addWidget(new QLabel(QStringLiteral("Demo account: %1 / %2\nService: %3")
+                                         .arg(QLatin1String(ReferenceService::kDemoEmail),
+                                              QLatin1String(ReferenceService::kDemoPassword), world.host),
+                                     this));
+        layout->addWidget(state);
+        layout->addWidget(plug);
+        layout->addWidget(unplug);
+        auto refresh = [this, state] {
+            state->setText(world_.device->Plugged() ? QStringLiteral("The device is plugged in.")
+                                                    : QStringLiteral("The device is unplugged."));
+        };
+        connect(plug, &QPushButton::clicked, this, [this, refresh] {
+            world_.hid.Plug(world_.device);
+            refresh();
+        });
+        connect(unplug, &QPushButton::clicked, this, [this, refresh] {
+            world_.hid.Unplug(world_.device);
+            refresh();
+        });
+        refresh();
+    }
+
+private:
+    DemoWorld& world_;
+};
+
+}  // namespace
+
+int RunDemo(const DemoOptions& options) {
+    DemoWorld world(options);
+    if (!options.screenshots.isEmpty()) return ScriptedWalk(world, options.screenshots).Run();
+
+    QtInteraction ui(true);
+    DeviceControl control(world);
+    control.show();
+    AppContext app{world.session, world.databasePath, *world.transport, world.hid, ui, world.clock,
+                   world.hid.Notifier()};
+    try {
+        CWalkoraApp(app).InitInstance();
+    } catch (const std::exception& e) {
+        ui.Error(QString::fromUtf8(e.what()));
+        return 1;
+    }
+    return 0;
+}

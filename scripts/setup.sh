@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config make
   qt6-base-dev qt6-svg-dev qt6-image-formats-plugins
-  fonts-liberation
+  fonts-liberation fonts-symbola
   libsqlite3-dev libjsoncpp-dev
   libhidapi-dev libudev-dev
   libcurl4-openssl-dev libcpp-httplib-dev libsodium-dev zlib1g-dev

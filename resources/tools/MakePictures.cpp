@@ -1,0 +1,115 @@
+// Renders the program's pictures from the Symbola font (Debian's
+// fonts-symbola, free for any use): the 24 activity-type pictograms (48 x 48,
+// a black figure on a transparent ground), the five summary pictures
+// (88 x 88) and the calendar icon. Run through scripts/make-pictures.sh; the
+// PNG files it writes are kept in resources/.
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct Glyph {
+    char32_t codepoint;
+    double size;     // share of the picture's height
+    double x, y;     // centre, as shares of the picture
+};
+
+struct Picture {
+    const char* file;
+    int side;
+    std::vector<Glyph> glyphs;
+    bool path = false;  // a dotted path under the glyphs
+};
+
+QImage Render(const Picture& p, const QString& family) {
+    QImage image(p.side, p.side, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    if (p.path) {
+        QPen pen(Qt::black, p.side / 22.0, Qt::DotLine, Qt::RoundCap);
+        painter.setPen(pen);
+        QPainterPath path(QPointF(p.side * 0.08, p.side * 0.92));
+        path.cubicTo(p.side * 0.4, p.side * 0.7, p.side * 0.3, p.side * 0.95, p.side * 0.92, p.side * 0.85);
+        painter.drawPath(path);
+    }
+    for (const Glyph& g : p.glyphs) {
+        QFont font(family);
+        font.setPixelSize(static_cast<int>(p.side * g.size));
+        const QString text = QString::fromUcs4(&g.codepoint, 1);
+        const QRectF bounds = QFontMetricsF(font).tightBoundingRect(text);
+        QPainterPath outline;
+        outline.addText(QPointF(p.side * g.x - bounds.center().x(), p.side * g.y - bounds.center().y()), font, text);
+        painter.fillPath(outline, Qt::black);
+    }
+    return image;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("resources");
+    const int id = QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf"));
+    if (id < 0) {
+        std::fprintf(stderr, "make-pictures: the Symbola font is missing (apt-get install fonts-symbola)\n");
+        return 1;
+    }
+    const QString family = QFontDatabase::applicationFontFamilies(id).first();
+
+    // One per activity type, in the order of the type ids.
+    const std::vector<Picture> pictures = {
+        {"activity/00-walking.png", 48, {{U'\U0001F6B6', 0.9, 0.5, 0.5}}},
+        {"activity/01-basketball.png", 48, {{U'\U0001F3C0', 0.8, 0.5, 0.5}}},
+        {"activity/02-canoeing.png", 48, {{U'\U0001F6F6', 0.9, 0.5, 0.5}}},
+        {"activity/03-cardio.png", 48, {{U'\U0001F493', 0.85, 0.5, 0.5}}},
+        {"activity/04-dancing.png", 48, {{U'\U0001F483', 0.9, 0.5, 0.5}}},
+        {"activity/05-downhill-skiing.png", 48, {{U'\u26F7', 0.9, 0.5, 0.5}}},
+        {"activity/06-golf.png", 48, {{U'\U0001F3CC', 0.9, 0.5, 0.5}}},
+        {"activity/07-hiking.png", 48, {{U'\u26F0', 0.55, 0.68, 0.7}, {U'\U0001F6B6', 0.7, 0.3, 0.45}}},
+        {"activity/08-hockey.png", 48, {{U'\U0001F3D2', 0.85, 0.5, 0.5}}},
+        {"activity/09-ice-skating.png", 48, {{U'\u26F8', 0.85, 0.5, 0.5}}},
+        {"activity/10-inline-skating.png", 48, {{U'\u26F8', 0.7, 0.5, 0.42}, {U'\u25CF', 0.14, 0.3, 0.9}, {U'\u25CF', 0.14, 0.5, 0.9}, {U'\u25CF', 0.14, 0.7, 0.9}}},
+        {"activity/11-martial-arts.png", 48, {{U'\U0001F93C', 0.9, 0.5, 0.5}}},
+        {"activity/12-mountain-biking.png", 48, {{U'\U0001F6B5', 0.9, 0.5, 0.5}}},
+        {"activity/13-nordic-skiing.png", 48, {{U'\U0001F3BF', 0.9, 0.5, 0.5}}},
+        {"activity/14-road-cycling.png", 48, {{U'\U0001F6B4', 0.9, 0.5, 0.5}}},
+        {"activity/15-running.png", 48, {{U'\U0001F3C3', 0.9, 0.5, 0.5}}},
+        {"activity/16-skateboarding.png", 48, {{U'\U0001F3C4', 0.75, 0.5, 0.42}, {U'\u25CF', 0.12, 0.3, 0.92}, {U'\u25CF', 0.12, 0.7, 0.92}}},
+        {"activity/17-snowboarding.png", 48, {{U'\U0001F3C2', 0.9, 0.5, 0.5}}},
+        {"activity/18-soccer.png", 48, {{U'\u26BD', 0.8, 0.5, 0.5}}},
+        {"activity/19-sword-fighting.png", 48, {{U'\U0001F93A', 0.9, 0.5, 0.5}}},
+        {"activity/20-tennis.png", 48, {{U'\U0001F3BE', 0.8, 0.5, 0.5}}},
+        {"activity/21-volleyball.png", 48, {{U'\U0001F3D0', 0.8, 0.5, 0.5}}},
+        {"activity/22-weights.png", 48, {{U'\U0001F3CB', 0.9, 0.5, 0.5}}},
+        {"activity/23-yoga.png", 48, {{U'\U0001F64F', 0.85, 0.5, 0.5}}},
+        {"summary/steps.png", 88, {{U'\U0001F45F', 0.8, 0.5, 0.5}}},
+        {"summary/distance.png", 88, {{U'\U0001F4CD', 0.62, 0.62, 0.38}}, true},
+        {"summary/active.png", 88, {{U'\U0001F6B6', 0.8, 0.38, 0.5}, {U'\u23F1', 0.42, 0.76, 0.72}}},
+        {"summary/alerts.png", 88, {{U'\u23F0', 0.8, 0.5, 0.5}}},
+        {"summary/calories.png", 88, {{U'\U0001F525', 0.8, 0.5, 0.5}}},
+        {"calendar.png", 32, {{U'\U0001F4C5', 0.9, 0.5, 0.5}}},
+    };
+    for (const Picture& p : pictures) {
+        const QString file = out + QLatin1Char('/') + QLatin1String(p.file);
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        if (!Render(p, family).save(file)) {
+            std::fprintf(stderr, "make-pictures: cannot write %s\n", qPrintable(file));
+            return 1;
+        }
+    }
+    std::printf("make-pictures: %zu pictures in %s\n", pictures.size(), qPrintable(out));
+    return 0;
+}

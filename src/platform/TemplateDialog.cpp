@@ -4,7 +4,9 @@
 #include "service/HttpError.h"
 #include "store/CppSQLite3Exception.h"
 
+#include <QCalendarWidget>
 #include <QFrame>
+#include <QIcon>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -111,6 +113,23 @@ TemplateDialog::TemplateDialog(const WindowTemplate& layout, Interaction& intera
             tabs->setExpanding(false);
             tabs->setDrawBase(false);
             w = area;
+            break;
+        }
+        case ControlKind::MonthCalendar: {
+            auto* calendar = new QCalendarWidget(this);
+            calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+            calendar->setSelectionMode(QCalendarWidget::SingleSelection);
+            w = calendar;
+            break;
+        }
+        case ControlKind::ImageButton: {
+            auto* button = new QPushButton(this);
+            button->setFlat(true);
+            button->setAutoDefault(false);
+            button->setIcon(QIcon(c.text));
+            button->setIconSize(QSize(units_.X(c.w), units_.Y(c.h)) - QSize(4, 4));
+            button->setCursor(Qt::PointingHandCursor);
+            w = button;
             break;
         }
         case ControlKind::Placeholder: w = new QWidget(this); break;

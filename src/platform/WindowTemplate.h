@@ -20,6 +20,8 @@ enum class ControlKind {
     DefaultButton,   // pressed by Enter
     GroupBox,        // drawn as a frame; a flat one is a separator line
     TabControl,
+    MonthCalendar,
+    ImageButton,     // flat, hand cursor; its text is the picture's resource path
     Placeholder,     // an empty rectangle that positions something else
 };
 

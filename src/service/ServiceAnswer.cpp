@@ -26,7 +26,10 @@ std::optional<Json::Value> ParseAnswer(std::size_t length, const AnswerBuffer& a
 
 QString MemberText(const Json::Value& object, const char* key) {
     if (!object.isObject()) return {};
-    const Json::Value& v = object[key];
+    return ValueText(object[key]);
+}
+
+QString ValueText(const Json::Value& v) {
     switch (v.type()) {
     case Json::stringValue: return QString::fromUtf8(v.asCString());
     case Json::intValue: return QString::number(v.asLargestInt());

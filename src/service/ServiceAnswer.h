@@ -17,6 +17,9 @@
 std::optional<Json::Value> ParseAnswer(std::size_t length, const AnswerBuffer& answer);
 std::optional<Json::Value> ParseAnswer(const QByteArray& text);
 
+// A value as text: strings as they are, numbers in decimal (reals in their
+// shortest exact form), true/false; null, arrays and objects as "".
+QString ValueText(const Json::Value& value);
 // A member as text: strings as they are, numbers in decimal (reals in their
 // shortest exact form), true/false; missing, null, arrays and objects as "".
 QString MemberText(const Json::Value& object, const char* key);

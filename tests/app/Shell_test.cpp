@@ -244,8 +244,12 @@ TEST_F(ShellTest, TabsAndTheirTimers) {
     QTabBar* bar = tabs.Tabs();
     ASSERT_EQ(bar->count(), 6);
     EXPECT_EQ(bar->tabText(1), QStringLiteral("   Weekly / Monthly    "));
+    // Only the Daily page runs a timer at first: its own, at 60 s.
+    EXPECT_EQ(tabs.PageAt(ActiTabCtrl::kDaily)->TimerPeriod(TabPage::kRefreshTimer), 60000);
     for (int i = 0; i < 6; ++i) {
-        EXPECT_FALSE(tabs.PageAt(i)->HasTimer(TabPage::kRefreshTimer)) << i;  // none at first
+        if (i != ActiTabCtrl::kDaily) {
+            EXPECT_FALSE(tabs.PageAt(i)->HasTimer(TabPage::kRefreshTimer)) << i;
+        }
         EXPECT_EQ(tabs.PageAt(i)->isVisible(), i == 0) << i;
         EXPECT_EQ(tabs.PageAt(i)->geometry(), tabs.DisplayArea());
     }
@@ -253,6 +257,7 @@ TEST_F(ShellTest, TabsAndTheirTimers) {
 
     bar->setCurrentIndex(ActiTabCtrl::kSettings);
     EXPECT_FALSE(tabs.PageAt(ActiTabCtrl::kDaily)->isVisible());
+    EXPECT_FALSE(tabs.PageAt(ActiTabCtrl::kDaily)->HasTimer(TabPage::kRefreshTimer));
     EXPECT_TRUE(tabs.PageAt(ActiTabCtrl::kSettings)->isVisible());
     EXPECT_FALSE(tabs.PageAt(ActiTabCtrl::kSettings)->HasTimer(TabPage::kRefreshTimer));
 

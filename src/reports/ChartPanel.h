@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QWidget>
+
+class QPainter;
+
+// A chart panel: a borderless child window of its page, sized from its own
+// template (in its 10-point dialog font), that draws from the numbers it
+// holds and never fetches anything. Drawing is in 96-dpi pixels scaled by
+// dpiScale.
+class ChartPanel : public QWidget {
+    Q_OBJECT
+public:
+    // `widthDu` x `heightDu` dialog units of 10-point "Microsoft Sans Serif".
+    ChartPanel(int widthDu, int heightDu, QWidget* page);
+
+    float dpiScale = 1.0f;
+
+protected:
+    // Anti-aliasing is switched on before Paint unless a panel draws part of
+    // itself without it (it then switches it on itself).
+    virtual bool AntialiasFromStart() const { return true; }
+    virtual void Paint(QPainter& painter) = 0;
+    void paintEvent(QPaintEvent* event) override;
+};

@@ -1,0 +1,130 @@
+#include "reports/DailyReport.h"
+
+#include "app/AppContext.h"
+#include "app/SessionState.h"
+#include "platform/Interaction.h"
+#include "reports/DailyCharts.h"
+#include "service/HttpTransport.h"
+#include "sim/VirtualHidBackend.h"
+#include "support/QtPrinters.h"
+#include "support/ShellFixture.h"
+#include "support/TestServer.h"
+
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kAnn = QStringLiteral("ann@example.com");
+
+// The page against the reference service, with uploaded days.
+class DailyReportTest : public ShellFixture {};
+
+TEST_F(DailyReportTest, FetchesTheDayFromTheService) {
+    SignedIn(kAnn, QString());
+    VirtualR3lo device(clock_, {.seed = 8});
+    for (int k = 1; k >= 0; --k) {
+        const auto bytes = device.RecordBytes(k);
+        ASSERT_EQ(PostCode(ServiceApi::Import3Path(),
+                           ServiceApi::Import3Body(kAnn, 12000, 8000,
+                                                   QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                                                                  static_cast<qsizetype>(bytes.size()))
+                                                                           .toHex()))),
+                  0);
+    }
+    DailyReport page(*app_, nullptr);
+    const auto expected = *Get(ServiceApi::Daily4Path(kAnn, QStringLiteral("2015-07-08")));
+    EXPECT_EQ(page.ControlText(DailyReport::kTitle), QStringLiteral("2015/07/08"));
+    EXPECT_EQ(page.Day().steps, expected["steps"].asInt());
+    EXPECT_GT(page.Day().steps, 0);
+    for (int h = 0; h < 24; ++h) EXPECT_EQ(page.Day().stepsdetail[h], expected["stepsdetail"][h].asInt()) << h;
+    EXPECT_FLOAT_EQ(page.Day().distance, expected["distance"].asFloat());
+    EXPECT_EQ(page.Day().goal_step, 12000);
+    EXPECT_EQ(page.Day().calorieTypeCount, 24);
+    EXPECT_EQ(page.Day().intensity.idle, expected["idle"].asInt());
+    EXPECT_EQ(page.Day().elapsedMinutes, 14 * 60 + 37);
+    EXPECT_EQ(page.steps->maxSteps, MaxSteps(page.Day().stepsdetail));  // the panels pulled
+    EXPECT_EQ(page.TimerPeriod(TabPage::kRefreshTimer), 60000);
+
+    const int today = page.Day().steps;
+    page.ControlAs<QPushButton>(DailyReport::kPrevious)->click();
+    EXPECT_EQ(page.ControlText(DailyReport::kTitle), QStringLiteral("2015/07/07"));
+    EXPECT_EQ(page.Date(), clock_.Now() - 86400);
+    EXPECT_EQ(page.Day().elapsedMinutes, 1440);
+    EXPECT_NE(page.Day().steps, today);
+    page.ControlAs<QPushButton>(DailyReport::kNext)->click();
+    page.ControlAs<QPushButton>(DailyReport::kNext)->click();  // tomorrow: nothing yet
+    EXPECT_EQ(page.Day().steps, 0);
+    EXPECT_EQ(page.Day().elapsedMinutes, 1440);
+
+    clock_.Set(clock_.Now() - (14 * 60 + 37) * 60);  // today at 00:00
+    EXPECT_EQ(ElapsedMinutes(clock_.Now(), clock_.Now()), 0);
+}
+
+TEST_F(DailyReportTest, ServiceGoneKeepsTheNumbersButMovesTheTitle) {
+    SignedIn(kAnn, QString());
+    DailyReport page(*app_, nullptr);
+    service_->Stop();
+    page.ControlAs<QPushButton>(DailyReport::kPrevious)->click();
+    EXPECT_EQ(page.ControlText(DailyReport::kTitle), QStringLiteral("2015/07/07"));
+    ASSERT_EQ(ui_.boxes.size(), 1u);  // the person's action ends with the error
+    EXPECT_EQ(ui_.boxes[0].caption, QStringLiteral("Error"));
+    EXPECT_EQ(ui_.waitDepth, 0);  // the wait cursor is gone again
+}
+
+// The page against a scripted service, for answers the reference service
+// never gives.
+class DailyAnswersTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir_;
+    TestServer server_;
+    HttpTransport transport_{server_.Host()};
+    SessionState session_{QStringLiteral("ann@example.com"), QString(), {}};
+    VirtualHidBackend hid_;
+    ScriptedInteraction ui_;
+    FixedClock clock_{1436366220};
+    AppContext app_{session_, dir_.filePath(QStringLiteral("R3lo.db")), transport_, hid_, ui_, clock_, hid_.Notifier()};
+};
+
+TEST_F(DailyAnswersTest, ConversionsAndWhatAnAnswerLeavesAlone) {
+    server_.EnqueueJson(
+        R"({"steps":"1234x","stepsdetail":[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26],)"
+        R"("distance":812.6,"distancedetail":[1.5,"2.5"],"activityTime":{"a":1},"calorie":"345.9",)"
+        R"("calorie4type":"12.5,,0,3","goal_step":0,"alert":[3],"mvpa":"17","vpacal":4.9})");
+    DailyReport page(app_, nullptr);  // fetches at creation; no "returnCode" counts as success
+    const DailyNumbers& d = page.Day();
+    EXPECT_EQ(d.steps, 1234);
+    EXPECT_EQ(d.stepsdetail[23], 24);  // entries past 24 are dropped
+    EXPECT_FLOAT_EQ(d.distance, 812.6f);
+    EXPECT_FLOAT_EQ(d.distancedetail[1], 2.5f);
+    EXPECT_EQ(d.activityTime, 0);  // an object has no text
+    EXPECT_EQ(d.alert, 0);
+    EXPECT_FLOAT_EQ(d.calorie, 345.9f);
+    EXPECT_EQ(d.calorieTypeCount, 3);
+    EXPECT_FLOAT_EQ(d.calorie4type[0], 12.5f);
+    EXPECT_FLOAT_EQ(d.calorie4type[2], 3);
+    EXPECT_EQ(d.goal_step, 10000);  // 0 and missing give the defaults
+    EXPECT_EQ(d.goal_distance, 7500);
+    EXPECT_EQ(d.mvpa, 17);
+    EXPECT_EQ(d.intensity.vpacal, 4);
+
+    // A shorter array overwrites only its first entries.
+    server_.EnqueueJson(R"({"returnCode":0,"stepsdetail":[100,200],"calorie4type":"1"})");
+    page.ReloadAfterUpload();
+    EXPECT_EQ(page.Day().stepsdetail[0], 100);
+    EXPECT_EQ(page.Day().stepsdetail[2], 3);
+    EXPECT_EQ(page.Day().calorieTypeCount, 1);
+    EXPECT_FLOAT_EQ(page.Day().calorie4type[2], 3);  // beyond the count, kept
+
+    // A refusal or no answer keeps every number; the title still moves.
+    server_.EnqueueJson(R"({"returnCode":"3","steps":99})");
+    page.GoTo(page.Date() - 86400);
+    EXPECT_EQ(page.Day().stepsdetail[0], 100);
+    EXPECT_EQ(page.ControlText(DailyReport::kTitle), QStringLiteral("2015/07/07"));
+    server_.Enqueue(TestServer::Reply{.status = 404});
+    page.GoTo(page.Date() - 86400);
+    EXPECT_EQ(page.Day().stepsdetail[0], 100);
+    EXPECT_EQ(server_.LastRequest().target, "/api/Daily4/?email=ann%40example.com&date=2015-07-06");
+}
+
+}  // namespace

@@ -25,7 +25,9 @@ test: build
 # product under Xvfb and writes a screenshot per step.
 demo: build
 	@if [ -n "$$DISPLAY" ]; then $(BUILD_DIR)/bin/r3lo-demo; \
-	else xvfb-run -a -s "-screen 0 1400x1000x24" $(BUILD_DIR)/bin/r3lo-demo --screenshots $(BUILD_DIR)/demo-screenshots; fi
+	else xvfb-run -a -s "-screen 0 1400x1000x24" $(BUILD_DIR)/bin/r3lo-demo --screenshots $(BUILD_DIR)/demo-screenshots && \
+	QT_SCALE_FACTOR=1.25 xvfb-run -a -s "-screen 0 1600x1200x24" $(BUILD_DIR)/bin/r3lo-demo \
+	  --screenshots $(BUILD_DIR)/demo-screenshots-125; fi
 
 bench: build
 	$(BUILD_DIR)/bin/r3lo-bench

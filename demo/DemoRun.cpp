@@ -8,6 +8,7 @@
 #include "app/CWalkoraDlg.h"
 #include "app/SessionState.h"
 #include "app/TabPage.h"
+#include "reports/DailyReport.h"
 #include "platform/Clock.h"
 #include "platform/Interaction.h"
 #include "server/ReferenceService.h"
@@ -162,6 +163,7 @@ private:
             Shoot(main, QStringLiteral("tab-%1").arg(QLatin1String(kNames[i])));
         }
         tabs.Tabs()->setCurrentIndex(0);
+        ShowYesterday(main, *static_cast<DailyReport*>(tabs.PageAt(ActiTabCtrl::kDaily)));
 
         world_.hid.Unplug(world_.device);
         QApplication::processEvents();
@@ -174,6 +176,22 @@ private:
         main.accept();
     }
 
+    // Steps back to yesterday, a whole day of the uploaded records.
+    void ShowYesterday(CWalkoraDlg& main, DailyReport& daily) {
+        daily.ControlAs<QPushButton>(DailyReport::kPrevious)->click();
+        Check(daily.Day().steps == StepsOf(1) && daily.Day().steps > 0,
+              QStringLiteral("the Daily page shows yesterday's %1 steps").arg(daily.Day().steps));
+        Shoot(main, QStringLiteral("daily-yesterday"));
+        daily.ControlAs<QPushButton>(DailyReport::kNext)->click();
+    }
+
+    int StepsOf(int record) {
+        const auto bytes = world_.device->RecordBytes(record);
+        const auto day = DecodeDayRecord(bytes.data(), bytes.size());
+        return std::accumulate(day->minutes.begin(), day->minutes.end(), 0,
+                               [](int s, const MinuteSample& m) { return s + m.steps; });
+    }
+
     void CheckServiceHoldsTheDays() {
         const QString email = QString::fromLatin1(ReferenceService::kDemoEmail);
         AnswerBuffer answer;
@@ -183,8 +201,7 @@ private:
         // Yesterday's steps at the service are the device's.
         const auto record = world_.device->RecordBytes(1);
         const auto day = DecodeDayRecord(record.data(), record.size());
-        const int steps = std::accumulate(day->minutes.begin(), day->minutes.end(), 0,
-                                          [](int s, const MinuteSample& m) { return s + m.steps; });
+        const int steps = StepsOf(1);
         const QString date = QStringLiteral("%1-%2-%3").arg(day->year).arg(day->month, 2, 10, QLatin1Char('0')).arg(day->day, 2, 10, QLatin1Char('0'));
         AnswerBuffer daily;
         const auto figures = ParseAnswer(world_.transport->HttpGetText(ServiceApi::Daily4Path(email, date), daily), daily);

@@ -1,12 +1,17 @@
 #include "reports/ChartPanel.h"
 
 #include "platform/WindowTemplate.h"
+#include "reports/ChartConventions.h"
 
 #include <QPainter>
 
-ChartPanel::ChartPanel(int widthDu, int heightDu, QWidget* page) : QWidget(page) {
+#include <algorithm>
+#include <cmath>
+
+ChartPanel::ChartPanel(int widthDu, int heightDu, QWidget* page, int drawingBottom) : QWidget(page) {
     const DialogBaseUnits units = BaseUnits(TemplateFont(QStringLiteral("Microsoft Sans Serif"), 10));
-    setFixedSize(units.X(widthDu), units.Y(heightDu));
+    const int bottom = static_cast<int>(std::ceil(drawingBottom * chart::DpiScale(this)));
+    setFixedSize(units.X(widthDu), std::max(units.Y(heightDu), bottom));
 }
 
 void ChartPanel::paintEvent(QPaintEvent*) {

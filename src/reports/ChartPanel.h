@@ -11,8 +11,10 @@ class QPainter;
 class ChartPanel : public QWidget {
     Q_OBJECT
 public:
-    // `widthDu` x `heightDu` dialog units of 10-point "Microsoft Sans Serif".
-    ChartPanel(int widthDu, int heightDu, QWidget* page);
+    // `widthDu` x `heightDu` dialog units of 10-point "Microsoft Sans Serif",
+    // made taller when the drawing reaches further down than that
+    // (`drawingBottom`, in 96-dpi pixels), so nothing of it is cut off.
+    ChartPanel(int widthDu, int heightDu, QWidget* page, int drawingBottom = 0);
 
     float dpiScale = 1.0f;
 

@@ -76,7 +76,8 @@ protected:
 class DailyActTime final : public ChartPanel {
     Q_OBJECT
 public:
-    explicit DailyActTime(QWidget* page) : ChartPanel(160, 140, page) {}
+    // The intensity table's last row ends at y = 275.
+    explicit DailyActTime(QWidget* page) : ChartPanel(160, 140, page, 276) {}
     void PullFromPage(const DailyNumbers& day, float scale);
 
 protected:

@@ -20,7 +20,8 @@ QString ActiveShare(int activityTime, int elapsedMinutes);
 class DailySummary final : public ChartPanel {
     Q_OBJECT
 public:
-    explicit DailySummary(QWidget* page) : ChartPanel(160, 270, page) {}
+    // The last picture ends at y = 514.
+    explicit DailySummary(QWidget* page) : ChartPanel(160, 270, page, 515) {}
     void PullFromPage(const DailyNumbers& day, float scale);
 
 protected:

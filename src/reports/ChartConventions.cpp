@@ -108,6 +108,26 @@ void IntensityGauge(QPainter& painter, double a, double dy, const QRectF& titleB
     }
 }
 
+void HourLabels(QPainter& painter) {
+    for (int i = 0; i <= 24; i += 6)
+        TextAt(painter, QPointF(32 + 54.0 * i / 6, 205), QString::asprintf("%2d:00", i), 8, kBlack);
+}
+
+void HourAxes(QPainter& painter) {
+    painter.setPen(QPen(kGrey, 1));
+    painter.drawLine(QPointF(50, 200), QPointF(50 + 9 * 24, 200));
+    painter.drawLine(QPointF(50, 200), QPointF(50, 75));
+}
+
+void ReferenceLine(QPainter& painter) {
+    painter.setPen(QPen(kDarkGreen, 1));
+    painter.drawLine(QPointF(50, 100), QPointF(50 + 9 * 24, 100));
+}
+
+void Title(QPainter& painter, const QString& title) {
+    TextIn(painter, QRectF(50, 20, 220, 30), Qt::AlignHCenter, title, 11, kBlack);
+}
+
 const QImage& Picture(const QString& path) {
     static bool loaded = false;
     if (!loaded) {

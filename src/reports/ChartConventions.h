@@ -70,6 +70,14 @@ struct IntensityNumbers {
 void IntensityGauge(QPainter& painter, double a, double dy, const QRectF& titleBox, const QString& title,
                     const IntensityNumbers& numbers, double hy);
 
+// The daily charts' hour axis: labels "%2d:00" every sixth hour under 24
+// columns of 9 pixels from x = 50, the grey axes, the dark green reference
+// line at y = 100, and the black 11-point title centred in (50, 20, 220, 30).
+void HourLabels(QPainter& painter);
+void HourAxes(QPainter& painter);
+void ReferenceLine(QPainter& painter);
+void Title(QPainter& painter, const QString& title);
+
 // A picture of the program's resources (":/...").
 const QImage& Picture(const QString& path);
 

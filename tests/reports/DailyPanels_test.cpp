@@ -1,4 +1,7 @@
-#include "reports/DailyCharts.h"
+#include "reports/DailyActTime.h"
+#include "reports/DailyCalorie.h"
+#include "reports/DailyDistance.h"
+#include "reports/DailySteps.h"
 #include "reports/DailySummary.h"
 
 #include "support/QtPrinters.h"

@@ -9,6 +9,8 @@
 #include "app/SessionState.h"
 #include "app/TabPage.h"
 #include "reports/DailyReport.h"
+#include "reports/Insights.h"
+#include "reports/WeeklyReport.h"
 #include "platform/Clock.h"
 #include "platform/Interaction.h"
 #include "server/ReferenceService.h"
@@ -22,6 +24,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -158,10 +162,28 @@ private:
         ActiTabCtrl& tabs = main.Container()->Tabs();
         static const char* const kNames[] = {"daily", "weekly-monthly", "activities", "groups", "insights", "settings"};
         for (int i = 0; i < ActiTabCtrl::kPages; ++i) {
+            TabPage* page = tabs.PageAt(i);
+            const int refreshes = page->refreshCount;
             tabs.Tabs()->setCurrentIndex(i);
             Check(tabs.Current() == i, QStringLiteral("the %1 tab shows its page").arg(QLatin1String(kNames[i])));
+            // A shown page refreshes on its timer 10 ms later: wait for it (bounded).
+            QElapsedTimer waited;
+            waited.start();
+            while (page->Refreshes() && i != ActiTabCtrl::kDaily && page->refreshCount == refreshes &&
+                   waited.elapsed() < 5000) {
+                QApplication::processEvents(QEventLoop::AllEvents, 20);
+                QThread::msleep(2);
+            }
             Shoot(main, QStringLiteral("tab-%1").arg(QLatin1String(kNames[i])));
         }
+        auto* weekly = static_cast<WeeklyReport*>(tabs.PageAt(ActiTabCtrl::kWeekly));
+        int lastSevenDays = 0;
+        for (int k = 0; k < 7; ++k) lastSevenDays += StepsOf(k);
+        Check(weekly->Week().steps == lastSevenDays && weekly->Month().steps > 0,
+              QStringLiteral("the Weekly / Monthly page shows the device's last seven days (%1 steps)").arg(lastSevenDays));
+        auto* insights = static_cast<Insights*>(tabs.PageAt(ActiTabCtrl::kInsights));
+        Check(insights->ValueOf(Insights::kPeerSteps) > 0 && insights->ValueOf(Insights::kBestSteps) > 0,
+              QStringLiteral("the Insights page compares with the other users and the best day"));
         tabs.Tabs()->setCurrentIndex(0);
         ShowYesterday(main, *static_cast<DailyReport*>(tabs.PageAt(ActiTabCtrl::kDaily)));
 

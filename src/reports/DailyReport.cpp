@@ -4,6 +4,7 @@
 #include "app/SessionState.h"
 #include "platform/Clock.h"
 #include "platform/Interaction.h"
+#include "platform/ScopeExit.h"
 #include "reports/DailyActTime.h"
 #include "reports/DailyCalorie.h"
 #include "reports/DailyDistance.h"
@@ -28,15 +29,6 @@ WindowTemplate Template() {
                               {DailyReport::kActTimeAt, K::Static, QString(), 8, 128, 1, 1, true},
                               {DailyReport::kCalorieAt, K::Static, QString(), 296, 128, 1, 1, true}});
 }
-
-// Runs `action` on leaving the scope, on every path.
-template <typename F>
-struct OnExit {
-    F action;
-    ~OnExit() { action(); }
-};
-template <typename F>
-OnExit(F) -> OnExit<F>;
 
 }  // namespace
 
@@ -90,7 +82,7 @@ void DailyReport::ShowDay() {
 
 void DailyReport::GoTo(std::time_t date) {
     date_ = date;
-    OnExit show{[this] { ShowDay(); }};
+    ScopeExit show{[this] { ShowDay(); }};
     FetchDay();
 }
 

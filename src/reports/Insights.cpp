@@ -1,0 +1,109 @@
+#include "reports/Insights.h"
+
+#include "app/AppContext.h"
+#include "app/SessionState.h"
+#include "platform/Clock.h"
+#include "platform/Interaction.h"
+#include "platform/ScopeExit.h"
+#include "reports/ChartConventions.h"
+#include "reports/DatePicker.h"
+#include "service/HttpTransport.h"
+#include "service/ServiceAnswer.h"
+#include "service/ServiceApi.h"
+
+#include <QPainter>
+
+using namespace chart;
+
+namespace {
+
+WindowTemplate Template() {
+    using K = ControlKind;
+    return PageTemplate(329, {{Insights::kBack, K::PushButton, QStringLiteral("<"), 165, 5, 10, 10},
+                              {Insights::kDate, K::CentredStatic, QStringLiteral("INSIGHTS"), 178, 5, 78, 12},
+                              {Insights::kOn, K::PushButton, QStringLiteral(">"), 259, 5, 10, 10},
+                              {Insights::kCalendar, K::ImageButton, QStringLiteral(":/calendar.png"), 278, 0, 17, 16}});
+}
+
+// A 4 x 3 table at `left`: white ground, grey grid, headings and two columns
+// of numbers (amber, dark green).
+void Table(QPainter& painter, double left, const QString& firstColumn, const QString& secondColumn,
+           const int (&amber)[3], const int (&green)[3]) {
+    painter.fillRect(QRectF(left, 220, 390, 200), kWhite);
+    painter.setPen(QPen(kGrey, 1));
+    for (int y = 220; y <= 420; y += 50) painter.drawLine(QPointF(left, y), QPointF(left + 390, y));
+    for (int x = 0; x <= 390; x += 130) painter.drawLine(QPointF(left + x, 220), QPointF(left + x, 420));
+    TextAt(painter, QPointF(left + 180, 235), firstColumn, 10, kBlack);
+    TextAt(painter, QPointF(left + 290, 235), secondColumn, 10, kBlack);
+    const char* const rows[] = {"Steps", "Distance (m)", "Kcal burned"};
+    for (int r = 0; r < 3; ++r) {
+        const double y = 285 + 50 * r;
+        TextAt(painter, QPointF(left + 15, y), QString::fromLatin1(rows[r]), 10, kBlack);
+        TextIn(painter, QRectF(left + 140, y, 90, 40), Qt::AlignRight, FormatThousands(amber[r]), 12, kAmber);
+        TextIn(painter, QRectF(left + 270, y, 90, 40), Qt::AlignRight, FormatThousands(green[r]), 12, kDarkGreen);
+    }
+}
+
+}  // namespace
+
+Insights::Insights(AppContext& app, QWidget* parent) : TabPage(Template(), app, parent), date_(app.clock.Now()) {
+    SetStaticLook(kDate, kBlack, TemplateFont(QStringLiteral("Microsoft Sans Serif"), 18));
+    dpiScale = DpiScale(this);
+    SetControlText(kDate, Clock::FormatLocal(date_, "%Y/%m/%d"));
+    OnCommand(kBack, [this] { GoTo(date_ - 86400); });
+    OnCommand(kOn, [this] { GoTo(date_ + 86400); });
+    OnCommand(kCalendar, [this] {
+        const std::time_t picked = PickDate(*this, date_);
+        if (picked != date_) GoTo(picked);
+    });
+}
+
+void Insights::Take(const QString& path, std::initializer_list<const char*> members, Value first) {
+    AnswerBuffer buffer;
+    const auto answer = ParseAnswer(app_.transport.HttpGetText(path, buffer), buffer);
+    if (!answer || ReturnCode(*answer) != 0) return;
+    std::size_t at = first;
+    for (const char* member : members) values_[at++] = LeadingInt(MemberText(*answer, member));
+}
+
+void Insights::FetchInsights() {
+    WaitCursor wait(app_.ui);
+    const QString& email = app_.session.userEmail;
+    const QString day = Clock::FormatLocal(date_, "%Y-%m-%d");
+    Take(ServiceApi::Daily3Path(email, day), {"steps", "distance", "calorie"}, kDaySteps);
+    Take(ServiceApi::ComparisonPath(day), {"steps", "distance", "calorie"}, kPeerSteps);
+    Take(ServiceApi::RecordPath(email), {"bestStep", "bestDis", "bestCal", "avgStep", "avgDis", "avgCal"}, kBestSteps);
+}
+
+void Insights::ShowInsightsDate() {
+    SetControlText(kDate, Clock::FormatLocal(date_, "%Y/%m/%d"));
+    update();
+}
+
+void Insights::GoTo(std::time_t date) {
+    date_ = date;
+    ScopeExit show{[this] { ShowInsightsDate(); }};
+    FetchInsights();
+}
+
+void Insights::Refresh() { GoTo(date_); }
+
+void Insights::ReloadAfterUpload() {
+    TabPage::ReloadAfterUpload();
+    GoTo(date_);
+}
+
+void Insights::paintEvent(QPaintEvent* event) {
+    TabPage::paintEvent(event);
+    QPainter painter(this);
+    painter.scale(dpiScale, dpiScale);
+    TextAt(painter, QPointF(140, 150), QStringLiteral("Compare my performance to people"), 10, kGrey);
+    TextAt(painter, QPointF(220, 180), QStringLiteral("similar to me"), 10, kGrey);
+    const auto& v = values_;
+    Table(painter, 80, QStringLiteral("Me"), QStringLiteral("Average"), {v[kDaySteps], v[kDayDistance], v[kDayCalories]},
+          {v[kPeerSteps], v[kPeerDistance], v[kPeerCalories]});
+    TextAt(painter, QPointF(655, 165), QStringLiteral("My historical performance"), 10, kGrey);
+    Table(painter, 570, QStringLiteral("Best"), QStringLiteral("Average"),
+          {v[kBestSteps], v[kBestDistance], v[kBestCalories]},
+          {v[kAverageSteps], v[kAverageDistance], v[kAverageCalories]});
+}

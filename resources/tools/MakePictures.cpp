@@ -1,13 +1,17 @@
 // Renders the program's pictures from the Symbola font (Debian's
 // fonts-symbola, free for any use): the 24 activity-type pictograms (48 x 48,
 // a black figure on a transparent ground), the five summary pictures
-// (88 x 88) and the calendar icon. Run through scripts/make-pictures.sh; the
-// PNG files it writes are kept in resources/.
+// (88 x 88), the calendar and camera icons, the default person picture
+// (200 x 200), and the eight pages of the agreement (568 x 736) typeset from
+// agreement/agreement.txt in Liberation Sans. Run through
+// scripts/make-pictures.sh; the files it writes are kept in resources/.
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFile>
 #include <QFontMetricsF>
+#include <QTextDocument>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -110,6 +114,59 @@ int main(int argc, char* argv[]) {
             return 1;
         }
     }
-    std::printf("make-pictures: %zu pictures in %s\n", pictures.size(), qPrintable(out));
+    if (!Render({"camera.png", 32, {{U'\U0001F4F7', 0.9, 0.5, 0.5}}}, family).save(out + QStringLiteral("/camera.png")))
+        return 1;
+
+    // The default person picture: a grey silhouette on a light ground, 200 x 200.
+    QImage person(200, 200, QImage::Format_RGB32);
+    person.fill(QColor(0xE6, 0xE6, 0xE6));
+    {
+        QPainter painter(&person);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x9E, 0x9E, 0x9E));
+        painter.drawEllipse(QPointF(100, 78), 38, 42);
+        painter.drawEllipse(QRectF(32, 128, 136, 150));
+    }
+    if (!person.save(out + QStringLiteral("/Person.jpg"), "JPG", 90)) return 1;
+
+    // The agreement, one page per section.
+    QFile text(out + QStringLiteral("/agreement/agreement.txt"));
+    if (!text.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "make-pictures: agreement/agreement.txt is missing\n");
+        return 1;
+    }
+    const QStringList pages = QString::fromUtf8(text.readAll()).split(QStringLiteral("\n----\n"));
+    if (pages.size() != 8) {
+        std::fprintf(stderr, "make-pictures: the agreement must have 8 pages, not %lld\n", static_cast<long long>(pages.size()));
+        return 1;
+    }
+    for (int n = 0; n < 8; ++n) {
+        QImage page(568, 736, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        QFont body(QStringLiteral("Liberation Sans"));
+        body.setPixelSize(19);
+        QTextDocument document;
+        document.setDefaultFont(body);
+        document.setTextWidth(568 - 2 * 44);
+        QStringList lines = pages[n].trimmed().split(QLatin1Char('\n'));
+        QString html = QStringLiteral("<h2>%1</h2>").arg(lines.takeFirst().toHtmlEscaped());
+        for (const QString& paragraph : lines.join(QLatin1Char('\n')).split(QStringLiteral("\n\n"), Qt::SkipEmptyParts))
+            html += QStringLiteral("<p>%1</p>").arg(paragraph.trimmed().toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
+        document.setHtml(html);
+        painter.translate(44, 40);
+        document.drawContents(&painter);
+        painter.resetTransform();
+        QFont small(QStringLiteral("Liberation Sans"));
+        small.setPixelSize(14);
+        painter.setFont(small);
+        painter.setPen(QColor(0x66, 0x66, 0x66));
+        painter.drawText(QRectF(0, 736 - 40, 568, 20), Qt::AlignHCenter, QStringLiteral("R3LO End-User Agreement - page %1 of 8").arg(n + 1));
+        painter.end();
+        if (!page.save(out + QStringLiteral("/agreement/page%1.png").arg(n + 1))) return 1;
+    }
+    std::printf("make-pictures: %zu pictures, Person.jpg and 8 agreement pages in %s\n", pictures.size() + 1, qPrintable(out));
     return 0;
 }

@@ -1,5 +1,8 @@
 #include "account/Login.h"
 
+#include "account/Agreement.h"
+#include "account/ChangePwd.h"
+#include "account/Regist.h"
 #include "app/AppContext.h"
 #include "app/SessionState.h"
 #include "device/DeviceCommands.h"
@@ -52,14 +55,20 @@ Login::Login(AppContext& app) : TemplateDialog(Template(), app.ui), app_(app) {
     for (int id : {kNote1, kNote2, kNote3}) SetStaticLook(id, blue, small);
 
     OnCommand(kLogin, [this] { LogIn(); });
-    OnCommand(kResetPassword, [this] { NotYetAvailable(QStringLiteral("Resetting a password")); });
-    OnCommand(kRegister, [this] { NotYetAvailable(QStringLiteral("Registering a new account")); });
+    OnCommand(kResetPassword, [this] { ResetPassword(app_, *this); });
+    OnCommand(kRegister, [this] { Register(); });
     Control(kEmail)->setFocus();
 }
 
-void Login::NotYetAvailable(const QString& what) {
-    // The password reset and the registration dialogs are not built yet.
-    app_.ui.Information(what + QStringLiteral(" is not available in this version yet."));
+void Login::Register() {
+    Agreement agreement(app_.ui);
+    if (app_.ui.RunModal(agreement) == QDialog::Accepted) {
+        Regist form(app_);
+        if (app_.ui.RunModal(form) == QDialog::Accepted)
+            app_.ui.Information(QStringLiteral("You may login with your new account now.\n\nIf you have a R3LO device, "
+                                               "connect it to USB port before loging in. "));
+    }
+    Control(kEmail)->setFocus();
 }
 
 void Login::LogIn() {

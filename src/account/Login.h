@@ -22,7 +22,8 @@ private:
     QString BindDevice();
     void ResaveProfile(const QByteArray& deviceId);
     void RegisterDevice(const QByteArray& deviceId, const QByteArray& rawIdentity);
-    void NotYetAvailable(const QString& what);
+    // The agreement, then the registration form.
+    void Register();
 
     AppContext& app_;
 };

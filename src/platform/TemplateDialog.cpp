@@ -5,6 +5,8 @@
 #include "store/CppSQLite3Exception.h"
 
 #include <QCalendarWidget>
+#include <QDateEdit>
+#include <QRadioButton>
 #include <QFrame>
 #include <QIcon>
 #include <QGroupBox>
@@ -122,6 +124,14 @@ TemplateDialog::TemplateDialog(const WindowTemplate& layout, Interaction& intera
             w = calendar;
             break;
         }
+        case ControlKind::DateEdit: w = new QDateEdit(this); break;
+        case ControlKind::Radio: w = new QRadioButton(c.text, this); break;
+        case ControlKind::Frame: {
+            auto* frame = new QFrame(this);
+            frame->setFrameShape(QFrame::Box);
+            w = frame;
+            break;
+        }
         case ControlKind::ImageButton: {
             auto* button = new QPushButton(this);
             button->setFlat(true);
@@ -148,7 +158,7 @@ QString TemplateDialog::ControlText(int id) const {
     QWidget* w = Control(id);
     if (auto* label = qobject_cast<QLabel*>(w)) return label->text();
     if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text();
-    if (auto* button = qobject_cast<QPushButton*>(w)) return button->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text();
     return {};
 }
 
@@ -163,9 +173,9 @@ void TemplateDialog::SetControlText(int id, const QString& text) {
 }
 
 void TemplateDialog::OnCommand(int id, std::function<void()> handler) {
-    auto* button = ControlAs<QPushButton>(id);
+    auto* button = ControlAs<QAbstractButton>(id);
     if (!button) return;
-    connect(button, &QPushButton::clicked, this, [this, handler] { RunGuarded(interaction_, handler); });
+    connect(button, &QAbstractButton::clicked, this, [this, handler] { RunGuarded(interaction_, handler); });
 }
 
 void TemplateDialog::SetStaticLook(int id, const QColor& colour, const QFont& font) {

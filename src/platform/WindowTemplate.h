@@ -21,6 +21,9 @@ enum class ControlKind {
     GroupBox,        // drawn as a frame; a flat one is a separator line
     TabControl,
     MonthCalendar,
+    DateEdit,        // a date with spin arrows, no calendar
+    Radio,
+    Frame,           // an empty box
     ImageButton,     // flat, hand cursor; its text is the picture's resource path
     Placeholder,     // an empty rectangle that positions something else
 };

@@ -4,6 +4,7 @@
 #include "server/ReferenceService.h"
 #include "service/HttpTransport.h"
 #include "service/ServiceAnswer.h"
+#include "service/ServiceApi.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -46,6 +47,10 @@ protected:
     int PostCode(const QString& path, const QString& body) {
         const auto answer = Post(path, body);
         return answer ? ReturnCode(*answer) : -1;
+    }
+    // The "returnCode" of a log-in.
+    int LogInCode(const QString& email, const QString& password = QStringLiteral("secret1")) {
+        return PostCode(ServiceApi::LoginPath(), ServiceApi::LoginBody(email, password));
     }
     std::string Log() {
         std::fflush(log_);

@@ -1,0 +1,91 @@
+#include "account/ChangePwd.h"
+
+#include "app/AppContext.h"
+#include "app/SessionState.h"
+#include "platform/Interaction.h"
+#include "platform/ScopeExit.h"
+#include "service/HttpTransport.h"
+#include "service/ServiceAnswer.h"
+#include "service/ServiceApi.h"
+
+#include <QLineEdit>
+
+namespace {
+
+WindowTemplate Template() {
+    using K = ControlKind;
+    return WindowTemplate{260, QStringLiteral("Change Password"), 160, 165, QStringLiteral("Microsoft Sans Serif"), 12,
+                          {{-1, K::RightStatic, QStringLiteral("Email"), 8, 14, 45, 8},
+                           {ChangePwd::kEmail, K::Edit, QString(), 56, 12, 94, 12},
+                           {ChangePwd::kReset, K::PushButton, QStringLiteral("Reset Password"), 8, 30, 55, 16},
+                           {ChangePwd::kNote1, K::Static, QString(), 66, 31, 88, 8},
+                           {ChangePwd::kNote2, K::Static, QString(), 66, 38, 88, 8},
+                           {-1, K::GroupBox, QString(), 7, 52, 146, 9},
+                           {-1, K::RightStatic, QStringLiteral("Current Password"), 4, 70, 62, 8},
+                           {ChangePwd::kCurrent, K::PasswordEdit, QString(), 70, 68, 80, 12},
+                           {-1, K::RightStatic, QStringLiteral("Enter New Password"), 4, 88, 62, 8},
+                           {ChangePwd::kNew, K::PasswordEdit, QString(), 70, 86, 80, 12},
+                           {-1, K::RightStatic, QStringLiteral("Password Confirm"), 4, 106, 62, 8},
+                           {ChangePwd::kConfirm, K::PasswordEdit, QString(), 70, 104, 80, 12},
+                           {ChangePwd::kHint, K::Static, QString(), 8, 124, 145, 8},
+                           {ChangePwd::kSubmit, K::DefaultButton, QStringLiteral("Submit"), 24, 140, 114, 16}}};
+}
+
+}  // namespace
+
+void NoteLook(TemplateDialog& dialog, std::initializer_list<int> ids) {
+    const QFont small = TemplateFont(QStringLiteral("Microsoft Sans Serif"), 8);
+    for (int id : ids) dialog.SetStaticLook(id, QColor(21, 126, 251), small);
+}
+
+void ResetPassword(AppContext& app, const TemplateDialog& dialog) {
+    const QString email = dialog.ControlText(1007);
+    if (email.isEmpty()) {
+        app.ui.Error(QStringLiteral("Please enter your email!"));
+        return;
+    }
+    const auto answer = app.ui.MessageBox(
+        {QStringLiteral("A password reset email has been sent!\n\nIf you can't find yours, make sure it hasn't\nbeen "
+                        "redirected to your 'Junk' folder."),
+         QStringLiteral("Information"), Interaction::Icon::Information, Interaction::Buttons::OkCancel,
+         Interaction::Button::Ok});
+    if (answer != Interaction::Button::Ok) return;
+    AnswerBuffer buffer;
+    ParseAnswer(app.transport.HttpPostForm(ServiceApi::ForgetPasswordBody(email), ServiceApi::ForgetPasswordPath(), buffer),
+                buffer);
+}
+
+ChangePwd::ChangePwd(AppContext& app) : TemplateDialog(Template(), app.ui), app_(app) {
+    SetControlText(kNote1, QStringLiteral("A new password will be sent to"));
+    SetControlText(kNote2, QStringLiteral("your registered email account."));
+    SetControlText(kHint, QStringLiteral("The password is at least six characters long."));
+    NoteLook(*this, {kNote1, kNote2, kHint});
+    SetControlText(kEmail, app_.session.userEmail.left(63));
+    ControlAs<QLineEdit>(kEmail)->setReadOnly(true);
+    OnCommand(kReset, [this] { ResetPassword(app_, *this); });
+    OnCommand(kSubmit, [this] { Submit(); });
+}
+
+void ChangePwd::Submit() {
+    // Closes with OK on every path, the network errors of the client included.
+    ScopeExit close{[this] { accept(); }};
+    if (ControlText(kNew) != ControlText(kConfirm)) {
+        app_.ui.Error(QStringLiteral("Please confirm your password. "));
+        return;
+    }
+    AnswerBuffer buffer;
+    const auto answer = ParseAnswer(
+        app_.transport.HttpPostForm(ServiceApi::ChangePasswordBody(ControlText(kEmail), ControlText(kCurrent), ControlText(kNew)),
+                                    ServiceApi::ChangePasswordPath(), buffer),
+        buffer);
+    if (!answer) {
+        app_.ui.Error(QStringLiteral("Password change failed due to network failure."));
+    } else if (ReturnCode(*answer) != 0) {
+        // The service's own reason where it gives one: a wrong current
+        // password is not a length problem.
+        const QString reason = AnswerMessage(*answer);
+        app_.ui.Error(reason.isEmpty() ? QStringLiteral("Password must be 6 characters or longer.") : reason);
+    } else {
+        app_.ui.Information(QStringLiteral("You have successfully set a new password! "));
+    }
+}

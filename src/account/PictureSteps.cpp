@@ -1,0 +1,45 @@
+#include "account/PictureSteps.h"
+
+#include "platform/Interaction.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+
+std::optional<ChosenPicture> ChoosePicture(Interaction& interaction) {
+    const QString path =
+        interaction.ChooseFile(QStringLiteral("Choose a picture"), QStringLiteral("JPEG Files (*.jpg *.jpeg);;All Files (*)"));
+    if (path.isEmpty()) return std::nullopt;
+    QImage picture(path);
+    if (picture.isNull()) {
+        interaction.Error(QStringLiteral("Image file type not supported!"));
+        return std::nullopt;
+    }
+    return ChosenPicture{picture, QFileInfo(path).absoluteFilePath()};
+}
+
+UploadPicture PrepareUploadPicture(const QString& path) {
+    const QImage picture(path);
+    if (picture.isNull() || picture.width() <= 200 || picture.height() <= 200) return {path, false, QString()};
+
+    const QFileInfo source(path);
+    const QString suffix = source.suffix().isEmpty() ? QString() : QLatin1Char('.') + source.suffix();
+    const QString stem = source.absolutePath() + QLatin1Char('/') + source.completeBaseName() + QStringLiteral("__S_tmp__");
+    QString copy = stem + suffix;
+    for (int n = 1; QFileInfo::exists(copy); ++n) copy = stem + QString::number(n) + suffix;
+
+    const QImage small = picture.convertToFormat(QImage::Format_RGB888).scaled(200, 200, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    if (!small.save(copy)) {
+        QFile::remove(copy);
+        return {QString(), false, QStringLiteral("a 200 x 200 copy of %1 could not be written").arg(source.fileName())};
+    }
+    return {copy, true, QString()};
+}
+
+QString DefaultPicturePath(const QString& file) {
+    if (QFileInfo::exists(file)) return QFileInfo(file).absoluteFilePath();
+    const QString installed = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/r3lo/") + file;
+    if (QFileInfo::exists(installed)) return QFileInfo(installed).absoluteFilePath();
+    return file;
+}

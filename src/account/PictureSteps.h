@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+class Interaction;
+
+// The picture steps shared by registration, the Settings page and group
+// creation.
+
+struct ChosenPicture {
+    QImage picture;
+    QString path;
+};
+// Lets the person pick a picture file (JPEG files or all files); nothing when
+// cancelled or when the file is not a picture the decoder reads ("Image file
+// type not supported!").
+std::optional<ChosenPicture> ChoosePicture(Interaction& interaction);
+
+struct UploadPicture {
+    QString path;            // the file to upload
+    bool temporary = false;  // a copy the caller deletes after the upload
+    QString error;           // set when the copy could not be made
+};
+// A picture larger than 200 x 200 in both directions is copied, stretched to
+// 200 x 200 without smoothing, beside it as "<name>__S_tmp__<.ext>" (or with a
+// number added when that name is taken: an existing file is never replaced),
+// saved with the encoder its extension names. Any other file is uploaded as it
+// is. The source is never written.
+UploadPicture PrepareUploadPicture(const QString& path);
+
+// "Person.jpg" from the working folder, or else from the program's data
+// folder (share/r3lo beside bin/).
+QString DefaultPicturePath(const QString& file = QStringLiteral("Person.jpg"));

@@ -1,0 +1,225 @@
+#include "account/Regist.h"
+
+#include "account/ChangePwd.h"
+#include "account/PictureSteps.h"
+#include "app/AppContext.h"
+#include "platform/Interaction.h"
+#include "service/HttpError.h"
+#include "service/HttpTransport.h"
+#include "service/ServiceAnswer.h"
+#include "service/ServiceApi.h"
+
+#include <QButtonGroup>
+#include <QDateEdit>
+#include <QFile>
+#include <QLineEdit>
+#include <QPainter>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+
+namespace {
+
+constexpr float kPoundsToKg = 0.45359f;
+constexpr float kInchesToCm = 2.54f;
+
+WindowTemplate Template() {
+    using K = ControlKind;
+    std::vector<ControlSpec> c;
+    // Labels right-aligned before the fields, one row every 15 units.
+    const struct {
+        int id;
+        const char* label;
+        K kind;
+    } rows[] = {{Regist::kEmail, "Email", K::Edit},
+                {Regist::kPassword, "Password", K::PasswordEdit},
+                {Regist::kConfirm, "Password Confirm", K::PasswordEdit},
+                {Regist::kNickname, "Nickname", K::Edit},
+                {Regist::kFirstName, "First Name", K::Edit},
+                {Regist::kLastName, "Last Name", K::Edit},
+                {Regist::kCountry, "Country", K::Edit},
+                {Regist::kState, "State/Prov.", K::Edit}};
+    int y = 8;
+    for (const auto& r : rows) {
+        c.push_back({-1, K::RightStatic, QString::fromLatin1(r.label), 4, y + 2, 64, 8});
+        c.push_back({r.id, r.kind, QString(), 72, y, 96, 12});
+        y += r.id == Regist::kConfirm ? 24 : 15;
+    }
+    c.push_back({Regist::kHint, K::RightStatic, QString(), 30, 50, 138, 8});
+    c.push_back({Regist::kPhone, K::Edit, QString(), 72, 0, 96, 12, true});
+    c.push_back({-1, K::RightStatic, QStringLiteral("Sex"), 4, y + 2, 64, 8});
+    c.push_back({Regist::kMale, K::Radio, QStringLiteral("Male"), 72, y, 40, 12});
+    c.push_back({Regist::kFemale, K::Radio, QStringLiteral("Female"), 116, y, 50, 12});
+    y += 15;
+    c.push_back({-1, K::RightStatic, QStringLiteral("Birthdate"), 4, y + 2, 64, 8});
+    c.push_back({Regist::kBirthdate, K::DateEdit, QString(), 72, y, 70, 12});
+    y += 18;
+    c.push_back({Regist::kMetric, K::Radio, QStringLiteral("Metric"), 72, y, 40, 12});
+    c.push_back({Regist::kImperial, K::Radio, QStringLiteral("Imperial"), 116, y, 50, 12});
+    y += 15;
+    const struct {
+        int id, unit;
+        const char* label;
+    } measures[] = {{Regist::kWeight, Regist::kWeightUnit, "Weight"},
+                    {Regist::kHeight, Regist::kHeightUnit, "Height"},
+                    {Regist::kLength, Regist::kLengthUnit, "Inseam Length"}};
+    for (const auto& m : measures) {
+        c.push_back({-1, K::RightStatic, QString::fromLatin1(m.label), 4, y + 2, 64, 8});
+        c.push_back({m.id, K::Edit, QString(), 72, y, 40, 12});
+        c.push_back({m.unit, K::Static, QString(), 116, y + 2, 20, 8});
+        y += 15;
+    }
+    c.push_back({Regist::kPicture, K::Frame, QString(), 182, 8, 44, 42});
+    c.push_back({Regist::kChoose, K::ImageButton, QStringLiteral(":/camera.png"), 195, 54, 17, 16});
+    c.push_back({Regist::kCreate, K::DefaultButton, QStringLiteral("Create Account"), 72, y + 4, 96, 16});
+    c.push_back({Regist::kPrivacy, K::CentredStatic, QString(), 4, y + 24, 234, 8});
+    return WindowTemplate{217, QStringLiteral("Personal Information"), 242, 271, QStringLiteral("Microsoft Sans Serif"),
+                          12, std::move(c)};
+}
+
+float FieldValue(const QString& text) { return static_cast<float>(LeadingReal(text)); }
+QString Whole(float value) { return QString::asprintf("%.0f", static_cast<double>(value)); }
+
+}  // namespace
+
+Regist::Regist(AppContext& app) : TemplateDialog(Template(), app.ui), app_(app) {
+    SetControlText(kHint, QStringLiteral("The password is at least six characters long."));
+    SetControlText(kPrivacy, QStringLiteral("This information is never publicly displayed, but will personalize the service."));
+    NoteLook(*this, {kHint, kPrivacy});
+
+    picturePath_ = DefaultPicturePath();
+    picture_ = QImage(picturePath_);
+
+    auto* birth = ControlAs<QDateEdit>(kBirthdate);
+    birth->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    birth->setCalendarPopup(false);
+    birth->setDate(QDate::currentDate());
+
+    // Two independent choices: sex, and the unit system.
+    for (auto [first, second] : {std::pair{kMale, kFemale}, std::pair{kMetric, kImperial}}) {
+        auto* group = new QButtonGroup(this);
+        group->addButton(ControlAs<QRadioButton>(first));
+        group->addButton(ControlAs<QRadioButton>(second));
+    }
+    ControlAs<QRadioButton>(kMale)->setChecked(true);
+    ControlAs<QRadioButton>(kMetric)->setChecked(true);
+    SetControlText(kWeight, QStringLiteral("80"));
+    SetControlText(kHeight, QStringLiteral("180"));
+    SetControlText(kLength, QStringLiteral("70"));
+    SetControlText(kWeightUnit, QStringLiteral("Kg"));
+    SetControlText(kHeightUnit, QStringLiteral("cm"));
+    SetControlText(kLengthUnit, QStringLiteral("cm"));
+
+    const auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
+    for (int id : {kWeight, kHeight, kLength}) ControlAs<QLineEdit>(id)->setValidator(digits);
+    auto* nickname = ControlAs<QLineEdit>(kNickname);
+    connect(nickname, &QLineEdit::textEdited, this, [nickname](const QString& text) {
+        const int cursor = nickname->cursorPosition();
+        nickname->setText(text.toUpper());
+        nickname->setCursorPosition(cursor);
+    });
+
+    OnCommand(kMetric, [this] { SwitchUnits(false); });
+    OnCommand(kImperial, [this] { SwitchUnits(true); });
+    OnCommand(kChoose, [this] {
+        if (auto chosen = ChoosePicture(app_.ui)) {
+            picture_ = chosen->picture;
+            picturePath_ = chosen->path;
+            update();
+        }
+    });
+    OnCommand(kCreate, [this] { CreateAccount(); });
+}
+
+void Regist::paintEvent(QPaintEvent* event) {
+    TemplateDialog::paintEvent(event);
+    if (picture_.isNull()) return;
+    const QRect frame = Control(kPicture)->geometry();
+    QPainter painter(this);
+    painter.drawImage(frame, picture_.scaled(frame.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+}
+
+void Regist::SwitchUnits(bool imperial) {
+    if (imperial == imperial_) return;
+    imperial_ = imperial;
+    // Rounded at each switch, so going back and forth can move a value by one.
+    auto convert = [&](int id, float toMetric) {
+        const float value = FieldValue(ControlText(id));
+        SetControlText(id, Whole(std::max(imperial ? value / toMetric : value * toMetric, 1.0f)));
+    };
+    convert(kWeight, kPoundsToKg);
+    convert(kHeight, kInchesToCm);
+    convert(kLength, kInchesToCm);
+    SetControlText(kWeightUnit, imperial ? QStringLiteral("lb") : QStringLiteral("Kg"));
+    SetControlText(kHeightUnit, imperial ? QStringLiteral("in") : QStringLiteral("cm"));
+    SetControlText(kLengthUnit, imperial ? QStringLiteral("in") : QStringLiteral("cm"));
+}
+
+void Regist::CreateAccount() {
+    WaitCursor wait(app_.ui);
+    for (int id : {kEmail, kPassword, kConfirm, kNickname, kFirstName, kLastName, kCountry, kState}) {
+        if (ControlText(id).isEmpty()) {
+            app_.ui.Error(QStringLiteral("Please complete all information requested on this form."));
+            return;
+        }
+    }
+    ServiceApi::NewAccount account{.email = ControlText(kEmail),
+                                   .password = ControlText(kPassword),
+                                   .nickname = ControlText(kNickname),
+                                   .firstname = ControlText(kFirstName),
+                                   .lastname = ControlText(kLastName),
+                                   .mobile = ControlText(kPhone),
+                                   .country = ControlText(kCountry),
+                                   .state = ControlText(kState),
+                                   .sex = ControlAs<QRadioButton>(kMale)->isChecked() ? 0 : 1,
+                                   .birthday = ControlAs<QDateEdit>(kBirthdate)->date().toString(QStringLiteral("yyyy-MM-dd")),
+                                   .weight = FieldValue(ControlText(kWeight)),
+                                   .height = FieldValue(ControlText(kHeight)),
+                                   .length = FieldValue(ControlText(kLength))};
+    if (imperial_) {
+        account.weight *= kPoundsToKg;
+        account.height *= kInchesToCm;
+        account.length *= kInchesToCm;
+    }
+    if (account.password != ControlText(kConfirm)) {
+        app_.ui.Error(QStringLiteral("Please confirm your password. "));
+        return;
+    }
+    if (account.password.size() < 6) {
+        app_.ui.Error(QStringLiteral("The password is at least six characters long. "));
+        return;
+    }
+    AnswerBuffer buffer;
+    const auto answer = ParseAnswer(
+        app_.transport.HttpPostForm(ServiceApi::CreateBody(account), ServiceApi::CreatePath(), buffer), buffer);
+    if (!answer || ReturnCode(*answer) != 0) {
+        app_.ui.Error(QStringLiteral("Failed to create account. "));
+        return;
+    }
+    UploadPicture();
+    accept();
+}
+
+void Regist::UploadPicture() {
+    // The account exists now: a picture that cannot be sent is reported and
+    // the dialog still closes, so nobody is left wondering whether the
+    // account was made.
+    const auto prepared = PrepareUploadPicture(picturePath_);
+    QString problem = prepared.error;
+    if (problem.isEmpty()) {
+        try {
+            AnswerBuffer buffer;
+            ParseAnswer(app_.transport.HttpPostMultipart(ServiceApi::UserImagePath(), ControlText(kEmail),
+                                                         QStringLiteral("Dummy"), prepared.path, buffer),
+                        buffer);
+        } catch (const HttpError& e) {
+            problem = e.Text();
+        }
+        if (prepared.temporary) QFile::remove(prepared.path);
+    }
+    if (!problem.isEmpty())
+        app_.ui.MessageBox({QStringLiteral("Your account has been created, but its picture could not be sent:\n%1\n\n"
+                                           "You can choose a picture later on the Settings page.")
+                                .arg(problem),
+                            QStringLiteral("Warning"), Interaction::Icon::Warning, Interaction::Buttons::Ok,
+                            Interaction::Button::Ok});
+}

@@ -1,6 +1,8 @@
 #include "demo/DemoRun.h"
 
+#include "account/Agreement.h"
 #include "account/Login.h"
+#include "account/Regist.h"
 #include "app/ActiTabCtrl.h"
 #include "app/AppContext.h"
 #include "app/CActiData.h"
@@ -85,7 +87,13 @@ public:
         QDir().mkpath(folder_);
         ui_.onBox = [this](const Interaction::Box& box) { ShootBox(box); };
         ui_.onModal = [this](QDialog& dialog) {
-            if (auto* login = qobject_cast<Login*>(&dialog)) {
+            if (auto* agreement = qobject_cast<Agreement*>(&dialog)) {
+                Shoot(*agreement, QStringLiteral("agreement"));
+                agreement->ControlAs<QPushButton>(Agreement::kAgree)->click();
+            } else if (auto* form = qobject_cast<Regist*>(&dialog)) {
+                Shoot(*form, QStringLiteral("registration"));
+                form->reject();  // the demo account exists already
+            } else if (auto* login = qobject_cast<Login*>(&dialog)) {
                 LogIn(*login);
             } else if (auto* main = qobject_cast<CWalkoraDlg*>(&dialog)) {
                 VisitMainWindow(*main);
@@ -145,6 +153,7 @@ private:
 
     void LogIn(Login& login) {
         Shoot(login, QStringLiteral("login"));
+        login.ControlAs<QPushButton>(Login::kRegister)->click();  // a look at the sign-up path
         login.ControlAs<QLineEdit>(Login::kEmail)->setText(QString::fromLatin1(ReferenceService::kDemoEmail));
         login.ControlAs<QLineEdit>(Login::kPassword)->setText(QString::fromLatin1(ReferenceService::kDemoPassword));
         Shoot(login, QStringLiteral("login-typed"));

@@ -2,9 +2,7 @@
 
 #include "app/ActiTabCtrl.h"
 #include "app/AppContext.h"
-#include "app/SessionState.h"
-#include "store/CppSQLite3DB.h"
-#include "store/KeyValueStore.h"
+#include "app/SignOut.h"
 
 namespace {
 
@@ -23,12 +21,6 @@ CActiData::CActiData(AppContext& app, QWidget* parent)
 }
 
 void CActiData::Logout() {
-    app_.session.pairedMac.clear();
-    app_.session.userEmail.clear();
-    CppSQLite3DB db;
-    db.OpenStore(app_.databasePath);
-    WriteKeyValue(db, StoreKey::PedoBleMac, QString());
-    WriteKeyValue(db, StoreKey::UserEmail, QString());
-    db.CloseStore();
+    SignOut(app_);
     emit LoggedOut();
 }

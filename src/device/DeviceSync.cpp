@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "app/SessionState.h"
+#include "app/SignOut.h"
 #include "device/DeviceCommands.h"
 #include "platform/Interaction.h"
 #include "service/HttpTransport.h"
@@ -114,12 +115,6 @@ bool UnpairFlow(AppContext& app) {
     }
     app.ui.Information(QStringLiteral(
         "Unpair done successfully!\n\nSystem will log you out.\n\nTo pair a R3LO device, restart the application."));
-    app.session.pairedMac.clear();
-    app.session.userEmail.clear();
-    CppSQLite3DB db;
-    db.OpenStore(app.databasePath);
-    WriteKeyValue(db, StoreKey::PedoBleMac, QString());
-    WriteKeyValue(db, StoreKey::UserEmail, QString());
-    db.CloseStore();
+    SignOut(app);
     return true;
 }

@@ -72,15 +72,22 @@ void Bind(sqlite3_stmt* statement, std::initializer_list<QString> parameters) {
 
 }  // namespace
 
+sqlite3_stmt* CppSQLite3DB::Prepare(const QString& sql, std::initializer_list<QString> parameters) {
+    RequireOpen();
+    sqlite3_stmt* statement = nullptr;
+    const int rc = sqlite3_prepare16_v2(db_.get(), sql.utf16(), -1, &statement, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        ThrowLastError(rc);
+    }
+    Bind(statement, parameters);
+    return statement;
+}
+
 void CppSQLite3DB::RunStatement(const QString& sql, std::initializer_list<QString> parameters) {
     for (int attempt = 1;; ++attempt) {
-        RequireOpen();
-        StatementGuard guard;
-        int rc = sqlite3_prepare16_v2(db_.get(), sql.utf16(), -1, &guard.statement, nullptr);
-        if (rc != SQLITE_OK) ThrowLastError(rc);
-        Bind(guard.statement, parameters);
-
-        rc = sqlite3_step(guard.statement);
+        StatementGuard guard{Prepare(sql, parameters)};
+        int rc = sqlite3_step(guard.statement);
         if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
             // Keep the step's message: finalizing repeats the code but the
             // message is what tells the person what happened.
@@ -98,13 +105,8 @@ void CppSQLite3DB::RunStatement(const QString& sql, std::initializer_list<QStrin
 
 CppSQLite3Query CppSQLite3DB::RunQuery(const QString& sql, std::initializer_list<QString> parameters) {
     for (int attempt = 1;; ++attempt) {
-        RequireOpen();
-        StatementGuard guard;
-        int rc = sqlite3_prepare16_v2(db_.get(), sql.utf16(), -1, &guard.statement, nullptr);
-        if (rc != SQLITE_OK) ThrowLastError(rc);
-        Bind(guard.statement, parameters);
-
-        rc = sqlite3_step(guard.statement);
+        StatementGuard guard{Prepare(sql, parameters)};
+        const int rc = sqlite3_step(guard.statement);
         if (rc == SQLITE_DONE || rc == SQLITE_ROW) return CppSQLite3Query(db_.get(), guard.Release(), rc == SQLITE_DONE);
 
         const QString detail = ErrorText(db_.get());

@@ -8,6 +8,7 @@
 #include <memory>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // One connection to the local database, open only for the duration of one
 // store operation. Every failure throws CppSQLite3Exception.
@@ -42,6 +43,8 @@ private:
     };
 
     void RequireOpen() const;
+    // Checks the connection, prepares `sql` and binds the parameters.
+    sqlite3_stmt* Prepare(const QString& sql, std::initializer_list<QString> parameters);
     [[noreturn]] void ThrowLastError(int code) const;
 
     std::unique_ptr<sqlite3, Closer> db_;

@@ -233,7 +233,7 @@ TEST_F(VirtualDeviceFixture, StrangerFailsIdentityAndItsReadsEnd) {
 
 TEST_F(VirtualDeviceFixture, WholeOperations) {
     // Sunday 2015-03-08 09:05:07 local time.
-    clock_.Set(At(2015, 3, 8, 9, 5, 7));
+    clock_.Set(LocalTime(2015, 3, 8, 9, 5, 7));
     EXPECT_EQ(SetDeviceClock(link_, clock_), 1);  // nothing attached
     auto device = Plug();
     EXPECT_EQ(SetDeviceClock(link_, clock_), 0);

@@ -9,7 +9,7 @@
 #include "store/KeyValueStore.h"
 #include "support/QtPrinters.h"
 #include "support/TestServer.h"
-#include "support/VirtualDeviceFixture.h"
+#include "support/ScriptedAppFixture.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -21,15 +21,11 @@ const char kProfile[] = R"({"returnCode":0,"email":"ann@example.com","goal_step"
 
 // The upload against a scripted service, so each answer of the flow can be
 // chosen.
-class DeviceSyncTest : public VirtualDeviceFixture {
+class DeviceSyncTest : public ScriptedAppFixture {
 protected:
-    void SetUp() override {
-        EnsureStore(databasePath_);
-        session_.userEmail = kEmail;
-    }
     std::shared_ptr<VirtualR3lo> Device(int days) {
         auto device = std::make_shared<VirtualR3lo>(clock_, VirtualR3loConfig{.days = days});
-        backend_.Plug(device);
+        hid_.Plug(device);
         return device;
     }
     bool Sync() { return SyncDeviceData(app_); }
@@ -46,14 +42,6 @@ protected:
     static QByteArray Bytes(const std::vector<std::uint8_t>& v) {
         return QByteArray(reinterpret_cast<const char*>(v.data()), static_cast<qsizetype>(v.size()));
     }
-
-    QTemporaryDir dir_;
-    QString databasePath_ = dir_.filePath(QStringLiteral("R3lo.db"));
-    TestServer server_;
-    HttpTransport transport_{server_.Host()};
-    SessionState session_;
-    ScriptedInteraction ui_;
-    AppContext app_{session_, databasePath_, transport_, backend_, ui_, clock_, backend_.Notifier()};
 };
 
 TEST_F(DeviceSyncTest, OwedRecordsUpToTheFirstFlagHighestFirst) {

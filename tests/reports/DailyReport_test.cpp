@@ -11,6 +11,7 @@
 #include "sim/VirtualHidBackend.h"
 #include "support/QtPrinters.h"
 #include "support/ShellFixture.h"
+#include "support/ScriptedAppFixture.h"
 #include "support/TestServer.h"
 
 #include <QPushButton>
@@ -77,17 +78,7 @@ TEST_F(DailyReportTest, ServiceGoneKeepsTheNumbersButMovesTheTitle) {
 
 // The page against a scripted service, for answers the reference service
 // never gives.
-class DailyAnswersTest : public ::testing::Test {
-protected:
-    QTemporaryDir dir_;
-    TestServer server_;
-    HttpTransport transport_{server_.Host()};
-    SessionState session_{QStringLiteral("ann@example.com"), QString(), {}};
-    VirtualHidBackend hid_;
-    ScriptedInteraction ui_;
-    FixedClock clock_{1436366220};
-    AppContext app_{session_, dir_.filePath(QStringLiteral("R3lo.db")), transport_, hid_, ui_, clock_, hid_.Notifier()};
-};
+using DailyAnswersTest = ScriptedAppFixture;
 
 TEST_F(DailyAnswersTest, ConversionsAndWhatAnAnswerLeavesAlone) {
     server_.EnqueueJson(

@@ -10,6 +10,7 @@
 #include "service/HttpTransport.h"
 #include "sim/VirtualHidBackend.h"
 #include "support/QtPrinters.h"
+#include "support/ScriptedAppFixture.h"
 #include "support/TestServer.h"
 
 #include <QCalendarWidget>
@@ -18,17 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-std::time_t LocalTime(int year, int month, int day, int hour = 14, int minute = 37) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_isdst = -1;
-    return Clock::FromLocal(t);
-}
 
 TEST(PeriodGeometry, BarsLinesLabelsAndNeedles) {
     EXPECT_FLOAT_EQ(chart::ValueHeight(5000, 10000), 50);
@@ -60,13 +50,13 @@ TEST(PeriodGeometry, BarsLinesLabelsAndNeedles) {
 }
 
 TEST(PeriodNumbers, MonthsAndElapsedDays) {
-    const std::time_t july8 = LocalTime(2015, 7, 8);
+    const std::time_t july8 = LocalTime(2015, 7, 8, 14, 37);
     EXPECT_EQ(ElapsedDays(july8, july8), 8);
     const std::time_t june1 = StepMonth(july8, -1);
     EXPECT_EQ(Clock::FormatLocal(june1, "%Y-%m-%d %H:%M:%S"), QStringLiteral("2015-06-01 00:00:00"));
     EXPECT_EQ(ElapsedDays(june1, july8), 30);
     EXPECT_EQ(ElapsedDays(StepMonth(july8, 1), july8), 0);
-    const std::time_t january = LocalTime(2016, 1, 20);
+    const std::time_t january = LocalTime(2016, 1, 20, 14, 37);
     const std::time_t december = StepMonth(january, -1);
     EXPECT_EQ(Clock::FormatLocal(december, "%b, %Y"), QStringLiteral("Dec, 2015"));
     EXPECT_EQ(ElapsedDays(december, january), 30);  // an earlier month, though its number is larger
@@ -104,17 +94,8 @@ TEST(PeriodNumbers, AnswerConversions) {
     EXPECT_EQ(week.DaysToDraw(), 0);
 }
 
-class WeeklyPageTest : public ::testing::Test {
+class WeeklyPageTest : public ScriptedAppFixture {
 protected:
-    QTemporaryDir dir_;
-    TestServer server_;
-    HttpTransport transport_{server_.Host()};
-    SessionState session_{QStringLiteral("ann@example.com"), QString(), {}};
-    VirtualHidBackend hid_;
-    ScriptedInteraction ui_;
-    FixedClock clock_{LocalTime(2015, 7, 8)};  // a Wednesday
-    AppContext app_{session_, dir_.filePath(QStringLiteral("R3lo.db")), transport_, hid_, ui_, clock_, hid_.Notifier()};
-
     // Picks `day` in the DatePicker the page opens, and presses OK.
     void PickInCalendar(const QDate& day) {
         ui_.onModal = [day](QDialog& dialog) {

@@ -5,6 +5,7 @@
 #include "service/HttpTransport.h"
 #include "service/ServiceAnswer.h"
 #include "service/ServiceApi.h"
+#include "support/LocalTime.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -61,19 +62,8 @@ protected:
         return text;
     }
 
-    static std::time_t Today() {
-        std::tm t{};
-        t.tm_year = 115;
-        t.tm_mon = 6;
-        t.tm_mday = 8;
-        t.tm_hour = 14;
-        t.tm_min = 37;
-        t.tm_isdst = -1;
-        return Clock::FromLocal(t);
-    }
-
     QTemporaryDir dir_;
-    FixedClock clock_{Today()};
+    FixedClock clock_{LocalTime(2015, 7, 8, 14, 37)};
     std::FILE* log_ = nullptr;
     std::unique_ptr<ReferenceService> service_;
     std::unique_ptr<HttpTransport> transport_;

@@ -3,6 +3,7 @@
 #include "device/DeviceLink.h"
 #include "platform/Clock.h"
 #include "sim/VirtualHidBackend.h"
+#include "support/LocalTime.h"
 
 #include <gtest/gtest.h>
 
@@ -12,25 +13,13 @@
 // on a fixed day: Wednesday 2015-07-08 14:37 local time.
 class VirtualDeviceFixture : public ::testing::Test {
 protected:
-    static std::time_t At(int year, int month, int day, int hour, int minute, int second = 0) {
-        std::tm t{};
-        t.tm_year = year - 1900;
-        t.tm_mon = month - 1;
-        t.tm_mday = day;
-        t.tm_hour = hour;
-        t.tm_min = minute;
-        t.tm_sec = second;
-        t.tm_isdst = -1;
-        return Clock::FromLocal(t);
-    }
-
     std::shared_ptr<VirtualR3lo> Plug(VirtualR3loConfig config = {}) {
         auto device = std::make_shared<VirtualR3lo>(clock_, std::move(config));
         backend_.Plug(device);
         return device;
     }
 
-    FixedClock clock_{At(2015, 7, 8, 14, 37)};
+    FixedClock clock_{LocalTime(2015, 7, 8, 14, 37)};
     VirtualHidBackend backend_;
     DeviceTable table_;
     DeviceLink link_{backend_, table_};

@@ -1,0 +1,253 @@
+#pragma once
+
+// The inner parts of r3lo-service, shared by the files of its routes: the
+// refusal codes, the checks of request values, and the service object.
+#include "platform/Clock.h"
+#include "server/DayFigures.h"
+#include "server/FormDecoding.h"
+#include "server/ReferenceService.h"
+#include "server/Sql.h"
+
+#include <httplib.h>
+#include <json/json.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace svc {
+
+// Refusal codes ("returnCode"); 0 is success.
+inline constexpr int kUnknownAccount = 1;
+inline constexpr int kWrongPassword = 2;
+inline constexpr int kAccountExists = 3;
+inline constexpr int kBadInput = 4;
+inline constexpr int kNotFound = 5;
+inline constexpr int kNotAllowed = 6;
+inline constexpr int kDeviceElsewhere = 7;
+inline constexpr int kServiceFault = 9;
+
+inline constexpr std::size_t kMaxFormBody = 64 * 1024;
+inline constexpr std::size_t kMaxPicture = 512 * 1024;
+inline constexpr std::size_t kMaxText = 127;
+inline constexpr int kFlagDays = 64;
+inline constexpr int kSchemaVersion = 1;
+
+// The JSON content type with a charset: cpp-httplib compresses exactly
+// "application/json" when a request allows gzip, and answers here are never
+// compressed.
+inline constexpr char kJson[] = "application/json; charset=utf-8";
+
+struct Refusal {
+    int code;
+    std::string message;
+};
+
+inline Json::Value Ok() {
+    Json::Value v(Json::objectValue);
+    v["returnCode"] = 0;
+    return v;
+}
+
+inline std::string Write(const Json::Value& value) {
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    builder["emitUTF8"] = true;
+    builder["precision"] = 10;
+    return Json::writeString(builder, value);
+}
+
+inline std::string Lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+inline std::string Trim(const std::string& text) {
+    const auto start = text.find_first_not_of(" \t");
+    if (start == std::string::npos) return {};
+    return text.substr(start, text.find_last_not_of(" \t") - start + 1);
+}
+
+inline bool IsEmail(const std::string& email) {
+    if (email.empty() || email.size() > kMaxText) return false;
+    const auto at = email.find('@');
+    if (at == std::string::npos || at == 0 || at + 1 == email.size()) return false;
+    return std::none_of(email.begin(), email.end(), [](unsigned char c) { return c <= 0x20 || c == ',' || c == 0x7F; });
+}
+
+inline std::string RequireEmail(const std::string& raw) {
+    const std::string email = Lower(Trim(raw));
+    if (!IsEmail(email)) throw Refusal{kBadInput, "\"" + raw + "\" is not an e-mail address."};
+    return email;
+}
+
+inline std::string RequireText(const std::string& text, const char* what, bool mayBeEmpty = true) {
+    if (text.size() > kMaxText) throw Refusal{kBadInput, std::string("The ") + what + " is too long."};
+    if (!mayBeEmpty && text.empty()) throw Refusal{kBadInput, std::string("The ") + what + " is missing."};
+    return text;
+}
+
+inline std::int64_t RequireInt(const std::string& text, const char* what, std::int64_t low, std::int64_t high) {
+    std::int64_t value = 0;
+    const std::string t = Trim(text);
+    const auto result = std::from_chars(t.data(), t.data() + t.size(), value);
+    if (t.empty() || result.ec != std::errc() || result.ptr != t.data() + t.size() || value < low || value > high)
+        throw Refusal{kBadInput, std::string("The ") + what + " \"" + text + "\" is not a number from " +
+                                     std::to_string(low) + " to " + std::to_string(high) + "."};
+    return value;
+}
+
+inline double RequireReal(const std::string& text, const char* what, double low, double high) {
+    double value = 0;
+    const std::string t = Trim(text);
+    const auto result = std::from_chars(t.data(), t.data() + t.size(), value);
+    if (t.empty() || result.ec != std::errc() || result.ptr != t.data() + t.size() || !(value >= low && value <= high))
+        throw Refusal{kBadInput, std::string("The ") + what + " \"" + text + "\" is not a number from " +
+                                     std::to_string(static_cast<int>(low)) + " to " +
+                                     std::to_string(static_cast<int>(high)) + "."};
+    return value;
+}
+
+using Date = std::chrono::year_month_day;
+
+inline std::optional<Date> ParseDate(const std::string& text) {
+    int y = 0;
+    unsigned m = 0;
+    unsigned d = 0;
+    if (text.size() < 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+    if (std::from_chars(text.data(), text.data() + 4, y).ptr != text.data() + 4 ||
+        std::from_chars(text.data() + 5, text.data() + 7, m).ptr != text.data() + 7 ||
+        std::from_chars(text.data() + 8, text.data() + 10, d).ptr != text.data() + 10)
+        return std::nullopt;
+    const Date date{std::chrono::year(y), std::chrono::month(m), std::chrono::day(d)};
+    if (!date.ok()) return std::nullopt;
+    return date;
+}
+
+inline Date RequireDate(const std::string& text) {
+    const auto date = ParseDate(text);
+    if (!date) throw Refusal{kBadInput, "\"" + text + "\" is not a date (YYYY-MM-DD)."};
+    return *date;
+}
+
+inline std::string DateText(const Date& date) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+    return text;
+}
+
+inline Date AddDays(const Date& date, int days) { return Date(std::chrono::sys_days(date) + std::chrono::days(days)); }
+
+// "a, b,,C" -> "a,b,c": trimmed, lower case, no empty or repeated entries.
+inline std::string MemberList(const std::string& text) {
+    std::string list;
+    std::set<std::string> seen;
+    std::stringstream pieces(text);
+    for (std::string piece; std::getline(pieces, piece, ',');) {
+        piece = Lower(Trim(piece));
+        if (piece.empty() || !seen.insert(piece).second) continue;
+        if (!IsEmail(piece)) throw Refusal{kBadInput, "\"" + piece + "\" is not an e-mail address."};
+        if (!list.empty()) list += ',';
+        list += piece;
+    }
+    if (list.size() > 1023) throw Refusal{kBadInput, "The member list is too long."};
+    return list;
+}
+
+inline bool LooksLikePicture(const std::string& bytes) {
+    static const std::string kJpeg("\xFF\xD8\xFF", 3), kPng("\x89PNG", 4), kGif("GIF8", 4), kBmp("BM", 2);
+    return bytes.rfind(kJpeg, 0) == 0 || bytes.rfind(kPng, 0) == 0 || bytes.rfind(kGif, 0) == 0 ||
+           bytes.rfind(kBmp, 0) == 0;
+}
+
+inline std::optional<std::vector<std::uint8_t>> FromHex(const std::string& hex) {
+    if (hex.size() % 2 != 0) return std::nullopt;
+    std::vector<std::uint8_t> bytes(hex.size() / 2);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        unsigned value = 0;
+        const auto r = std::from_chars(hex.data() + 2 * i, hex.data() + 2 * i + 2, value, 16);
+        if (r.ec != std::errc() || r.ptr != hex.data() + 2 * i + 2) return std::nullopt;
+        bytes[i] = static_cast<std::uint8_t>(value);
+    }
+    return bytes;
+}
+
+inline Json::Value DoubleArray(const double* values, std::size_t n) {
+    Json::Value a(Json::arrayValue);
+    for (std::size_t i = 0; i < n; ++i) a.append(std::round(values[i] * 10) / 10);
+    return a;
+}
+
+inline int Whole(double value) { return static_cast<int>(std::lround(value)); }
+
+// The ten intensity members of a day ("idle" ... "vpacal").
+inline void PutLevels(Json::Value& v, const DayFigures& f) {
+    static const char* const kMinutes[5] = {"idle", "lpa", "gpa", "mpa", "vpa"};
+    static const char* const kCalories[5] = {"idlecal", "lpacal", "gpacal", "mpacal", "vpacal"};
+    for (int l = 0; l < 5; ++l) {
+        v[kMinutes[l]] = f.minutesPerLevel[static_cast<std::size_t>(l)];
+        v[kCalories[l]] = Whole(f.caloriePerLevel[static_cast<std::size_t>(l)]);
+    }
+}
+
+}  // namespace svc
+
+struct ReferenceService::Impl {
+    explicit Impl(ServiceOptions o) : options(std::move(o)) {
+        if (!options.clock) options.clock = &systemClock;
+        if (!options.log) options.log = stderr;
+    }
+
+    ServiceOptions options;
+    SystemClock systemClock;
+    httplib::Server server;
+    std::thread thread;
+    int port = -1;
+
+    void Log(const std::string& line) {
+        std::fprintf(options.log, "r3lo-service: %s\n", line.c_str());
+        std::fflush(options.log);
+    }
+
+    SqlConnection Open() { return SqlConnection(options.databasePath); }
+
+    void Migrate();
+    void Routes();
+    void AccountRoutes();  // accounts, pictures, the device
+    void FigureRoutes();   // day records and the figures made of them
+    void SocialRoutes();   // activities and groups
+    std::string HashPassword(const std::string& password);
+    bool CheckPassword(const std::string& hash, const std::string& password);
+    std::string CreateAccount(SqlConnection& db, const FormFields& f);
+    std::optional<DayFigures> Figures(SqlConnection& db, const std::string& email, const svc::Date& date, Body body);
+    Body BodyOf(SqlConnection& db, const std::string& email);
+    Json::Value Profile(SqlConnection& db, const std::string& email);
+    std::int64_t RequireAccount(SqlConnection& db, const std::string& email);
+    Json::Value GroupJson(SqlConnection& db, std::int64_t sn);
+    svc::Date Today() const {
+        const std::tm t = Clock::ToLocal(options.clock->Now());
+        return svc::Date{std::chrono::year(t.tm_year + 1900), std::chrono::month(static_cast<unsigned>(t.tm_mon + 1)),
+                    std::chrono::day(static_cast<unsigned>(t.tm_mday))};
+    }
+
+    // A request handler: gets the decoded form (query or body) and the path
+    // captures, answers JSON. Refusals and failures become "returnCode".
+    using JsonHandler = std::function<Json::Value(const FormFields&, const httplib::Match&)>;
+    void Answer(httplib::Response& res, const JsonHandler& handler, const FormFields& form, const httplib::Match& m);
+    void GetJson(const char* pattern, JsonHandler handler);
+    void PostForm(const char* pattern, JsonHandler handler);
+    void PostPicture(const char* pattern,
+                     std::function<Json::Value(const FormFields&, const std::string& picture)> handler);
+    void GetPicture(const char* pattern, std::function<std::optional<std::string>(const std::string&)> lookup);
+};
+

@@ -21,12 +21,12 @@ WindowTemplate Template() {
                            {ChangePwd::kNote1, K::Static, QString(), 66, 31, 88, 8},
                            {ChangePwd::kNote2, K::Static, QString(), 66, 38, 88, 8},
                            {-1, K::GroupBox, QString(), 7, 52, 146, 9},
-                           {-1, K::RightStatic, QStringLiteral("Current Password"), 4, 70, 62, 8},
-                           {ChangePwd::kCurrent, K::PasswordEdit, QString(), 70, 68, 80, 12},
-                           {-1, K::RightStatic, QStringLiteral("Enter New Password"), 4, 88, 62, 8},
-                           {ChangePwd::kNew, K::PasswordEdit, QString(), 70, 86, 80, 12},
-                           {-1, K::RightStatic, QStringLiteral("Password Confirm"), 4, 106, 62, 8},
-                           {ChangePwd::kConfirm, K::PasswordEdit, QString(), 70, 104, 80, 12},
+                           {-1, K::RightStatic, QStringLiteral("Current Password"), 2, 70, 68, 8},
+                           {ChangePwd::kCurrent, K::PasswordEdit, QString(), 74, 68, 78, 12},
+                           {-1, K::RightStatic, QStringLiteral("Enter New Password"), 2, 88, 68, 8},
+                           {ChangePwd::kNew, K::PasswordEdit, QString(), 74, 86, 78, 12},
+                           {-1, K::RightStatic, QStringLiteral("Password Confirm"), 2, 106, 68, 8},
+                           {ChangePwd::kConfirm, K::PasswordEdit, QString(), 74, 104, 78, 12},
                            {ChangePwd::kHint, K::Static, QString(), 8, 124, 145, 8},
                            {ChangePwd::kSubmit, K::DefaultButton, QStringLiteral("Submit"), 24, 140, 114, 16}}};
 }

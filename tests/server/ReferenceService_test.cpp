@@ -302,7 +302,8 @@ TEST_F(ReferenceServiceTest, Activities) {
 
 TEST_F(ReferenceServiceTest, GroupsAndPictures) {
     for (const QString& e : {kAnn, kBob}) ASSERT_EQ(Create(e), 0);
-    const QByteArray jpeg("\xFF\xD8\xFF\xE0 picture bytes \x00\x01 end", 28);
+    static const char kJpeg[] = "\xFF\xD8\xFF\xE0 picture bytes \x00\x01 end";
+    const QByteArray jpeg(kJpeg, sizeof kJpeg - 1);
     EXPECT_EQ(UploadPicture(UserImagePath(), kAnn, jpeg), 0u);
     EXPECT_EQ(UploadPicture(UserImagePath(), kAnn, "plain text"), static_cast<std::size_t>(kBadInput));
     AnswerBuffer picture(AnswerBuffer::kPictureCapacity);

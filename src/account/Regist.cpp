@@ -5,6 +5,7 @@
 #include "app/AppContext.h"
 #include "platform/Interaction.h"
 #include "service/HttpError.h"
+#include "service/FormEncoding.h"
 #include "service/HttpTransport.h"
 #include "service/ServiceAnswer.h"
 #include "service/ServiceApi.h"
@@ -77,7 +78,6 @@ WindowTemplate Template() {
 }
 
 float FieldValue(const QString& text) { return static_cast<float>(LeadingReal(text)); }
-QString Whole(float value) { return QString::asprintf("%.0f", static_cast<double>(value)); }
 
 }  // namespace
 
@@ -144,7 +144,7 @@ void Regist::SwitchUnits(bool imperial) {
     // Rounded at each switch, so going back and forth can move a value by one.
     auto convert = [&](int id, float toMetric) {
         const float value = FieldValue(ControlText(id));
-        SetControlText(id, Whole(std::max(imperial ? value / toMetric : value * toMetric, 1.0f)));
+        SetControlText(id, WholeNumberText(std::max(imperial ? value / toMetric : value * toMetric, 1.0f)));
     };
     convert(kWeight, kPoundsToKg);
     convert(kHeight, kInchesToCm);

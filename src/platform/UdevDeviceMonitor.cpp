@@ -3,13 +3,14 @@
 #include <QSocketNotifier>
 #include <libudev.h>
 
-UdevDeviceMonitor::UdevDeviceMonitor(std::function<std::set<std::string>()> search, QObject* parent)
+UdevDeviceMonitor::UdevDeviceMonitor(std::function<std::set<std::string>()> search, QObject* parent, bool pollOnly,
+                                     int pollMs)
     : DeviceChangeNotifier(parent), search_(std::move(search)) {
     quiet_.setSingleShot(true);
     quiet_.setInterval(kQuietMs);
     connect(&quiet_, &QTimer::timeout, this, &DeviceChangeNotifier::DevicesChanged);
 
-    udev_ = udev_new();
+    if (!pollOnly) udev_ = udev_new();
     if (udev_) monitor_ = udev_monitor_new_from_netlink(udev_, "udev");
     if (monitor_ && (udev_monitor_filter_add_match_subsystem_devtype(monitor_, "hidraw", nullptr) < 0 ||
                      udev_monitor_enable_receiving(monitor_) < 0)) {
@@ -22,7 +23,7 @@ UdevDeviceMonitor::UdevDeviceMonitor(std::function<std::set<std::string>()> sear
         return;
     }
     lastSeen_ = search_();
-    poll_.setInterval(kPollMs);
+    poll_.setInterval(pollMs);
     connect(&poll_, &QTimer::timeout, this, &UdevDeviceMonitor::Poll);
     poll_.start();
 }

@@ -24,8 +24,11 @@ public:
     static constexpr int kQuietMs = 300;
     static constexpr int kPollMs = 2000;
 
-    // `search` lists the attached devices, for the polling fallback.
-    explicit UdevDeviceMonitor(std::function<std::set<std::string>()> search, QObject* parent = nullptr);
+    // `search` lists the attached devices, for the polling fallback;
+    // `pollOnly` skips udev (where it is known not to work), `pollMs` sets the
+    // polling period.
+    explicit UdevDeviceMonitor(std::function<std::set<std::string>()> search, QObject* parent = nullptr,
+                               bool pollOnly = false, int pollMs = kPollMs);
     ~UdevDeviceMonitor() override;
 
     bool Polling() const { return monitor_ == nullptr; }

@@ -35,7 +35,7 @@ WindowTemplate Template() {
 
 void NoteLook(TemplateDialog& dialog, std::initializer_list<int> ids) {
     const QFont small = TemplateFont(QStringLiteral("Microsoft Sans Serif"), 8);
-    for (int id : ids) dialog.SetStaticLook(id, QColor(21, 126, 251), small);
+    for (int id : ids) dialog.SetStaticLook(id, kNoteBlue, small);
 }
 
 void ResetPassword(AppContext& app, const TemplateDialog& dialog) {

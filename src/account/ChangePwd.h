@@ -24,4 +24,5 @@ private:
 void ResetPassword(AppContext& app, const TemplateDialog& dialog);
 
 // The blue 8-point notes of the account dialogs.
+inline const QColor kNoteBlue(21, 126, 251);
 void NoteLook(TemplateDialog& dialog, std::initializer_list<int> ids);

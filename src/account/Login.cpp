@@ -46,13 +46,11 @@ QString RegistrationRawData(const QByteArray& identity72) {
 }
 
 Login::Login(AppContext& app) : TemplateDialog(Template(), app.ui), app_(app) {
-    const QColor blue(21, 126, 251);
-    SetStaticLook(kTitle, blue, TemplateFont(QStringLiteral("Microsoft Sans Serif"), 20));
-    const QFont small = TemplateFont(QStringLiteral("Microsoft Sans Serif"), 8);
+    SetStaticLook(kTitle, kNoteBlue, TemplateFont(QStringLiteral("Microsoft Sans Serif"), 20));
     SetControlText(kNote1, QStringLiteral("A new password will be sent to"));
     SetControlText(kNote2, QStringLiteral("your registered email account."));
     SetControlText(kNote3, QStringLiteral("The password is at least six characters long."));
-    for (int id : {kNote1, kNote2, kNote3}) SetStaticLook(id, blue, small);
+    NoteLook(*this, {kNote1, kNote2, kNote3});
 
     OnCommand(kLogin, [this] { LogIn(); });
     OnCommand(kResetPassword, [this] { ResetPassword(app_, *this); });

@@ -14,6 +14,11 @@ void TabPage::OnTimer(int id) {
     SetTimer(kRefreshTimer, kRefreshPeriodMs);
 }
 
+void TabPage::TitleLook(std::initializer_list<int> ids) {
+    const QFont title = TemplateFont(QStringLiteral("Microsoft Sans Serif"), 18);
+    for (int id : ids) SetStaticLook(id, Qt::black, title);
+}
+
 WindowTemplate PageTemplate(int id, std::vector<ControlSpec> controls) {
     return WindowTemplate{id, QString(), 436, 256, QStringLiteral("Microsoft Sans Serif"), 12, std::move(controls)};
 }

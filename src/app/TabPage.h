@@ -26,6 +26,8 @@ public:
     int reloadCount = 0;   // reloads after an upload so far
 
 protected:
+    // The look of the report pages' date titles: 18-point, black.
+    void TitleLook(std::initializer_list<int> ids);
     // Fetches and redraws the page's data; errors count as no answer.
     virtual void Refresh() {}
     void OnTimer(int id) override;

@@ -3,30 +3,14 @@
 #include "platform/Clock.h"
 #include "service/ServiceAnswer.h"
 
-#include <algorithm>
-
-namespace {
-
-int Int(const Json::Value& answer, const char* key) { return LeadingInt(MemberText(answer, key)); }
-float Real(const Json::Value& answer, const char* key) { return static_cast<float>(LeadingReal(MemberText(answer, key))); }
-
-template <typename T, std::size_t N, typename Convert>
-void ReadArray(const Json::Value& answer, const char* key, std::array<T, N>& into, Convert convert) {
-    const Json::Value& values = answer[key];
-    if (!values.isArray()) return;
-    const auto n = std::min<Json::ArrayIndex>(values.size(), static_cast<Json::ArrayIndex>(N));
-    for (Json::ArrayIndex i = 0; i < n; ++i) into[i] = static_cast<T>(convert(ValueText(values[i])));
-}
-
-}  // namespace
 
 void ReadDailyAnswer(const Json::Value& a, DailyNumbers& d) {
-    d.steps = Int(a, "steps");
-    ReadArray(a, "stepsdetail", d.stepsdetail, LeadingInt);
-    d.distance = Real(a, "distance");
-    ReadArray(a, "distancedetail", d.distancedetail, LeadingReal);
-    d.activityTime = Int(a, "activityTime");
-    d.calorie = Real(a, "calorie");
+    d.steps = MemberInt(a, "steps");
+    ReadArrayMember(a, "stepsdetail", d.stepsdetail, DailyNumbers::kHours, LeadingInt);
+    d.distance = static_cast<float>(MemberReal(a, "distance"));
+    ReadArrayMember(a, "distancedetail", d.distancedetail, DailyNumbers::kHours, LeadingReal);
+    d.activityTime = MemberInt(a, "activityTime");
+    d.calorie = static_cast<float>(MemberReal(a, "calorie"));
 
     // Values past the page's 60 are dropped; the text is not cut at a fixed
     // length, which could split a number in two.
@@ -37,23 +21,23 @@ void ReadDailyAnswer(const Json::Value& a, DailyNumbers& d) {
     }
     d.calorieTypeCount = count;
 
-    d.elevation = Int(a, "elevation");
-    d.floor = Int(a, "floor");
-    d.goal_step = Int(a, "goal_step");
-    d.goal_distance = Int(a, "goal_distance");
-    d.alert = Int(a, "alert");
-    d.mvpa = Int(a, "mvpa");
+    d.elevation = MemberInt(a, "elevation");
+    d.floor = MemberInt(a, "floor");
+    d.goal_step = MemberInt(a, "goal_step");
+    d.goal_distance = MemberInt(a, "goal_distance");
+    d.alert = MemberInt(a, "alert");
+    d.mvpa = MemberInt(a, "mvpa");
     chart::IntensityNumbers& n = d.intensity;
-    n.idle = Int(a, "idle");
-    n.lpa = Int(a, "lpa");
-    n.gpa = Int(a, "gpa");
-    n.mpa = Int(a, "mpa");
-    n.vpa = Int(a, "vpa");
-    n.lpacal = Int(a, "lpacal");
-    n.gpacal = Int(a, "gpacal");
-    n.mpacal = Int(a, "mpacal");
-    n.vpacal = Int(a, "vpacal");
-    n.idlecal = Int(a, "idlecal");
+    n.idle = MemberInt(a, "idle");
+    n.lpa = MemberInt(a, "lpa");
+    n.gpa = MemberInt(a, "gpa");
+    n.mpa = MemberInt(a, "mpa");
+    n.vpa = MemberInt(a, "vpa");
+    n.lpacal = MemberInt(a, "lpacal");
+    n.gpacal = MemberInt(a, "gpacal");
+    n.mpacal = MemberInt(a, "mpacal");
+    n.vpacal = MemberInt(a, "vpacal");
+    n.idlecal = MemberInt(a, "idlecal");
     if (d.goal_step == 0) d.goal_step = 10000;
     if (d.goal_distance == 0) d.goal_distance = 7500;
 }

@@ -33,7 +33,7 @@ WindowTemplate Template() {
 }  // namespace
 
 DailyReport::DailyReport(AppContext& app, QWidget* parent) : TabPage(Template(), app, parent), date_(app.clock.Now()) {
-    SetStaticLook(kTitle, chart::kBlack, TemplateFont(QStringLiteral("Microsoft Sans Serif"), 18));
+    TitleLook({kTitle});
     dpiScale = chart::DpiScale(this);
     ResetDayData();
     RunQuietly([this] { FetchDay(); });

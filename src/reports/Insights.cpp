@@ -47,7 +47,7 @@ void Table(QPainter& painter, double left, const QString& firstColumn, const QSt
 }  // namespace
 
 Insights::Insights(AppContext& app, QWidget* parent) : TabPage(Template(), app, parent), date_(app.clock.Now()) {
-    SetStaticLook(kDate, kBlack, TemplateFont(QStringLiteral("Microsoft Sans Serif"), 18));
+    TitleLook({kDate});
     dpiScale = DpiScale(this);
     SetControlText(kDate, Clock::FormatLocal(date_, "%Y/%m/%d"));
     OnCommand(kBack, [this] { GoTo(date_ - 86400); });
@@ -63,7 +63,7 @@ void Insights::Take(const QString& path, std::initializer_list<const char*> memb
     const auto answer = ParseAnswer(app_.transport.HttpGetText(path, buffer), buffer);
     if (!answer || ReturnCode(*answer) != 0) return;
     std::size_t at = first;
-    for (const char* member : members) values_[at++] = LeadingInt(MemberText(*answer, member));
+    for (const char* member : members) values_[at++] = MemberInt(*answer, member);
 }
 
 void Insights::FetchInsights() {

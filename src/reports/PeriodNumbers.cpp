@@ -5,49 +5,33 @@
 
 #include <algorithm>
 
-namespace {
-
-int Int(const Json::Value& v, const char* key) { return LeadingInt(MemberText(v, key)); }
-
-template <typename T, typename Convert>
-void ReadArray(const Json::Value& answer, const char* key, int room, std::array<T, PeriodNumbers::kMaxDays>& into,
-               Convert convert) {
-    const Json::Value& values = answer[key];
-    if (!values.isArray()) return;
-    const int n = std::min(static_cast<int>(values.size()), room);
-    for (int i = 0; i < n; ++i)
-        into[static_cast<std::size_t>(i)] = static_cast<T>(convert(ValueText(values[static_cast<Json::ArrayIndex>(i)])));
-}
-
-}  // namespace
-
 void ReadPeriodAnswer(const Json::Value& a, PeriodNumbers& p) {
-    p.steps = Int(a, "steps");
+    p.steps = MemberInt(a, "steps");
     const Json::Value& stepsdetail = a["stepsdetail"];
     p.dayCount = stepsdetail.isArray() ? static_cast<int>(stepsdetail.size()) : 0;
-    ReadArray(a, "stepsdetail", p.room, p.stepsdetail, LeadingInt);
-    p.distance = static_cast<float>(LeadingReal(MemberText(a, "distance")));
-    ReadArray(a, "distancedetail", p.room, p.distancedetail, LeadingReal);
-    p.activityTime = Int(a, "activityTime");
-    p.calorie = static_cast<float>(LeadingReal(MemberText(a, "calorie")));
-    ReadArray(a, "caloriedetail", p.room, p.caloriedetail, LeadingReal);
-    p.mvpa = Int(a, "mvpa");
+    ReadArrayMember(a, "stepsdetail", p.stepsdetail, static_cast<std::size_t>(p.room), LeadingInt);
+    p.distance = static_cast<float>(MemberReal(a, "distance"));
+    ReadArrayMember(a, "distancedetail", p.distancedetail, static_cast<std::size_t>(p.room), LeadingReal);
+    p.activityTime = MemberInt(a, "activityTime");
+    p.calorie = static_cast<float>(MemberReal(a, "calorie"));
+    ReadArrayMember(a, "caloriedetail", p.caloriedetail, static_cast<std::size_t>(p.room), LeadingReal);
+    p.mvpa = MemberInt(a, "mvpa");
 
     chart::IntensityNumbers sums;
     const Json::Value& days = a["mvpaArray"];
     if (days.isArray()) {
         for (const Json::Value& d : days) {
             if (!d.isObject()) continue;
-            sums.idle += Int(d, "idle");
-            sums.lpa += Int(d, "lpa");
-            sums.gpa += Int(d, "gpa");
-            sums.mpa += Int(d, "mpa");
-            sums.vpa += Int(d, "vpa");
-            sums.idlecal += Int(d, "idlecal");
-            sums.lpacal += Int(d, "lpacal");
-            sums.gpacal += Int(d, "gpacal");
-            sums.mpacal += Int(d, "mpacal");
-            sums.vpacal += Int(d, "vpacal");
+            sums.idle += MemberInt(d, "idle");
+            sums.lpa += MemberInt(d, "lpa");
+            sums.gpa += MemberInt(d, "gpa");
+            sums.mpa += MemberInt(d, "mpa");
+            sums.vpa += MemberInt(d, "vpa");
+            sums.idlecal += MemberInt(d, "idlecal");
+            sums.lpacal += MemberInt(d, "lpacal");
+            sums.gpacal += MemberInt(d, "gpacal");
+            sums.mpacal += MemberInt(d, "mpacal");
+            sums.vpacal += MemberInt(d, "vpacal");
         }
     }
     p.intensity = sums;

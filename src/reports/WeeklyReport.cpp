@@ -35,9 +35,7 @@ WindowTemplate Template() {
 
 WeeklyReport::WeeklyReport(AppContext& app, QWidget* parent)
     : TabPage(Template(), app, parent), weekStart_(app.clock.Now() - kSixDays), monthDate_(app.clock.Now()) {
-    const QFont title = TemplateFont(QStringLiteral("Microsoft Sans Serif"), 18);
-    SetStaticLook(kWeekTitle, chart::kBlack, title);
-    SetStaticLook(kMonthTitle, chart::kBlack, title);
+    TitleLook({kWeekTitle, kMonthTitle});
     dpiScale = chart::DpiScale(this);
 
     weeklySteps = new WeeklySteps(this);

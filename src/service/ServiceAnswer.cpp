@@ -79,6 +79,10 @@ double LeadingReal(const QString& text) {
     return value;
 }
 
-int ReturnCode(const Json::Value& answer) { return LeadingInt(MemberText(answer, "returnCode")); }
+int MemberInt(const Json::Value& object, const char* key) { return LeadingInt(MemberText(object, key)); }
+
+double MemberReal(const Json::Value& object, const char* key) { return LeadingReal(MemberText(object, key)); }
+
+int ReturnCode(const Json::Value& answer) { return MemberInt(answer, "returnCode"); }
 
 QString AnswerMessage(const Json::Value& answer) { return MemberText(answer, "message"); }

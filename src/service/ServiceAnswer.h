@@ -5,6 +5,8 @@
 #include <QString>
 #include <json/value.h>
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <optional>
 
@@ -29,6 +31,23 @@ QString MemberText(const Json::Value& object, const char* key);
 int LeadingInt(const QString& text);
 // The leading decimal number (C locale); none, or not finite: 0.
 double LeadingReal(const QString& text);
+
+// A member's text converted as LeadingInt / LeadingReal do.
+int MemberInt(const Json::Value& object, const char* key);
+double MemberReal(const Json::Value& object, const char* key);
+
+// The elements of the array member `key`, each converted from its text,
+// over the first entries of `into`: entries past `room` (or past the array's
+// end) keep what they held. Nothing happens when the member is no array.
+template <typename T, std::size_t N, typename Convert>
+void ReadArrayMember(const Json::Value& object, const char* key, std::array<T, N>& into, std::size_t room,
+                     Convert convert) {
+    const Json::Value& values = object[key];
+    if (!values.isArray()) return;
+    const std::size_t n = std::min({static_cast<std::size_t>(values.size()), room, N});
+    for (std::size_t i = 0; i < n; ++i)
+        into[i] = static_cast<T>(convert(ValueText(values[static_cast<Json::ArrayIndex>(i)])));
+}
 
 int ReturnCode(const Json::Value& answer);
 QString AnswerMessage(const Json::Value& answer);

@@ -10,11 +10,11 @@
 #include "app/CWalkoraDlg.h"
 #include "app/SessionState.h"
 #include "app/TabPage.h"
+#include "platform/Clock.h"
+#include "platform/Interaction.h"
 #include "reports/DailyReport.h"
 #include "reports/Insights.h"
 #include "reports/WeeklyReport.h"
-#include "platform/Clock.h"
-#include "platform/Interaction.h"
 #include "server/ReferenceService.h"
 #include "service/HttpTransport.h"
 #include "service/ServiceAnswer.h"
@@ -27,7 +27,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +34,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -49,8 +49,8 @@ namespace {
 struct DemoWorld {
     explicit DemoWorld(const DemoOptions& options) {
         if (options.serviceHost.isEmpty()) {
-            service = std::make_unique<ReferenceService>(ServiceOptions{
-                .databasePath = work.filePath(QStringLiteral("service.db")).toStdString()});
+            service = std::make_unique<ReferenceService>(
+                ServiceOptions{.databasePath = work.filePath(QStringLiteral("service.db")).toStdString()});
             service->SeedDemo();
             if (service->Bind("127.0.0.1", 0) < 0) throw std::runtime_error("the demo service could not listen");
             service->Start();
@@ -59,7 +59,8 @@ struct DemoWorld {
             host = options.serviceHost;
         }
         transport = std::make_unique<HttpTransport>(host);
-        device = std::make_shared<VirtualR3lo>(clock, VirtualR3loConfig{.serial = "DEMO-0001", .seed = 2015, .days = 42});
+        device =
+            std::make_shared<VirtualR3lo>(clock, VirtualR3loConfig{.serial = "DEMO-0001", .seed = 2015, .days = 42});
         hid.Plug(device);
         databasePath = work.filePath(QStringLiteral("R3lo.db"));
         EnsureStore(databasePath);
@@ -104,8 +105,8 @@ public:
     }
 
     int Run() {
-        AppContext app{world_.session, world_.databasePath, *world_.transport, world_.hid, ui_, world_.clock,
-                       world_.hid.Notifier()};
+        AppContext app{world_.session, world_.databasePath,  *world_.transport, world_.hid, ui_,
+                       world_.clock,   world_.hid.Notifier()};
         try {
             EnsureStore(world_.databasePath);
             CWalkoraApp(app).InitInstance();
@@ -133,7 +134,8 @@ private:
 
     void Shoot(QWidget& window, const QString& name) {
         QApplication::processEvents();
-        const QString file = QStringLiteral("%1/%2-%3.png").arg(folder_).arg(++shots_, 2, 10, QLatin1Char('0')).arg(name);
+        const QString file =
+            QStringLiteral("%1/%2-%3.png").arg(folder_).arg(++shots_, 2, 10, QLatin1Char('0')).arg(name);
         Check(window.grab().save(file), QStringLiteral("screenshot %1").arg(QFileInfo(file).fileName()));
     }
 
@@ -142,10 +144,10 @@ private:
         QMessageBox message;
         message.setWindowTitle(box.caption);
         message.setText(box.text);
-        message.setIcon(box.icon == Interaction::Icon::Error         ? QMessageBox::Critical
-                        : box.icon == Interaction::Icon::Warning     ? QMessageBox::Warning
-                        : box.icon == Interaction::Icon::Question    ? QMessageBox::Question
-                                                                     : QMessageBox::Information);
+        message.setIcon(box.icon == Interaction::Icon::Error      ? QMessageBox::Critical
+                        : box.icon == Interaction::Icon::Warning  ? QMessageBox::Warning
+                        : box.icon == Interaction::Icon::Question ? QMessageBox::Question
+                                                                  : QMessageBox::Information);
         message.show();
         Shoot(message, QStringLiteral("box"));
         message.close();
@@ -161,7 +163,8 @@ private:
         login.ControlAs<QPushButton>(Login::kLogin)->click();
         Check(login.result() == QDialog::Accepted, QStringLiteral("the demo account signs in"));
         const QString id = QString::fromLatin1(world_.device->Config().deviceId);
-        Check(ui_.boxes.size() == before + 1 && ui_.boxes.back().text.startsWith(QStringLiteral("R3LO device (R-%1)").arg(id.mid(8))),
+        Check(ui_.boxes.size() == before + 1 &&
+                  ui_.boxes.back().text.startsWith(QStringLiteral("R3LO device (R-%1)").arg(id.mid(8))),
               QStringLiteral("the virtual device is found and bound"));
     }
 
@@ -189,7 +192,8 @@ private:
         int lastSevenDays = 0;
         for (int k = 0; k < 7; ++k) lastSevenDays += StepsOf(k);
         Check(weekly->Week().steps == lastSevenDays && weekly->Month().steps > 0,
-              QStringLiteral("the Weekly / Monthly page shows the device's last seven days (%1 steps)").arg(lastSevenDays));
+              QStringLiteral("the Weekly / Monthly page shows the device's last seven days (%1 steps)")
+                  .arg(lastSevenDays));
         auto* insights = static_cast<Insights*>(tabs.PageAt(ActiTabCtrl::kInsights));
         Check(insights->ValueOf(Insights::kPeerSteps) > 0 && insights->ValueOf(Insights::kBestSteps) > 0,
               QStringLiteral("the Insights page compares with the other users and the best day"));
@@ -226,16 +230,21 @@ private:
     void CheckServiceHoldsTheDays() {
         const QString email = QString::fromLatin1(ReferenceService::kDemoEmail);
         AnswerBuffer answer;
-        const auto flagged = ParseAnswer(world_.transport->HttpGetText(ServiceApi::DataFlagPath(email), answer), answer);
+        const auto flagged =
+            ParseAnswer(world_.transport->HttpGetText(ServiceApi::DataFlagPath(email), answer), answer);
         Check(flagged && (*flagged)["flag"].size() == 2, QStringLiteral("the service asks only for today again"));
 
         // Yesterday's steps at the service are the device's.
         const auto record = world_.device->RecordBytes(1);
         const auto day = DecodeDayRecord(record.data(), record.size());
         const int steps = StepsOf(1);
-        const QString date = QStringLiteral("%1-%2-%3").arg(day->year).arg(day->month, 2, 10, QLatin1Char('0')).arg(day->day, 2, 10, QLatin1Char('0'));
+        const QString date = QStringLiteral("%1-%2-%3")
+                                 .arg(day->year)
+                                 .arg(day->month, 2, 10, QLatin1Char('0'))
+                                 .arg(day->day, 2, 10, QLatin1Char('0'));
         AnswerBuffer daily;
-        const auto figures = ParseAnswer(world_.transport->HttpGetText(ServiceApi::Daily4Path(email, date), daily), daily);
+        const auto figures =
+            ParseAnswer(world_.transport->HttpGetText(ServiceApi::Daily4Path(email, date), daily), daily);
         Check(figures && (*figures)["steps"].asInt() == steps && steps > 0,
               QStringLiteral("the service holds yesterday's %1 steps").arg(steps));
     }
@@ -292,8 +301,8 @@ int RunDemo(const DemoOptions& options) {
     QtInteraction ui(true);
     DeviceControl control(world);
     control.show();
-    AppContext app{world.session, world.databasePath, *world.transport, world.hid, ui, world.clock,
-                   world.hid.Notifier()};
+    AppContext app{world.session, world.databasePath,  *world.transport, world.hid, ui,
+                   world.clock,   world.hid.Notifier()};
     try {
         CWalkoraApp(app).InitInstance();
     } catch (const std::exception& e) {

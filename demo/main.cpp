@@ -13,9 +13,11 @@ int main(int argc, char* argv[]) {
     if (headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("The R3LO companion with its reference service and a virtual device."));
+    parser.setApplicationDescription(
+        QStringLiteral("The R3LO companion with its reference service and a virtual device."));
     parser.addHelpOption();
-    const QCommandLineOption host(QStringLiteral("service-host"), QStringLiteral("Use this service instead of starting one."),
+    const QCommandLineOption host(QStringLiteral("service-host"),
+                                  QStringLiteral("Use this service instead of starting one."),
                                   QStringLiteral("HOST[:PORT]"));
     const QCommandLineOption shots(QStringLiteral("screenshots"),
                                    QStringLiteral("Walk through the product and write a PNG per step into DIR."),

@@ -56,16 +56,26 @@ void ReferenceService::Impl::AccountRoutes() {
             "weight = ?, height = ?, length = ?, mac = ?, goal_step = ?, goal_distance = ?, nickname = ?, "
             "startTime = ?, endTime = ?, activateType = ?, "
             "activityArrayData = CASE WHEN ? = '' THEN activityArrayData ELSE ? END WHERE sn = ?",
-            {RequireText(f.Get("mobile"), "phone number"), RequireText(f.Get("firstname"), "first name"),
-             RequireText(f.Get("lastname"), "last name"), RequireText(f.Get("country"), "country"),
-             RequireInt(f.Get("sex"), "sex", 0, 1), RequireText(f.Get("state"), "state"), birthday,
-             RequireReal(f.Get("weight"), "weight", 1, 500), RequireReal(f.Get("height"), "height", 1, 300),
-             RequireReal(f.Get("length"), "length", 1, 300), RequireText(mac, "device identifier"),
+            {RequireText(f.Get("mobile"), "phone number"),
+             RequireText(f.Get("firstname"), "first name"),
+             RequireText(f.Get("lastname"), "last name"),
+             RequireText(f.Get("country"), "country"),
+             RequireInt(f.Get("sex"), "sex", 0, 1),
+             RequireText(f.Get("state"), "state"),
+             birthday,
+             RequireReal(f.Get("weight"), "weight", 1, 500),
+             RequireReal(f.Get("height"), "height", 1, 300),
+             RequireReal(f.Get("length"), "length", 1, 300),
+             RequireText(mac, "device identifier"),
              RequireInt(f.Get("goal_step"), "step goal", 0, 1000000),
              RequireInt(f.Get("goal_distance"), "distance goal", 0, 1000000),
-             RequireText(f.Get("nickname"), "nickname"), RequireText(f.Get("startTime"), "start time"),
-             RequireText(f.Get("endTime"), "end time"), RequireText(f.Get("activateType"), "activity kind"),
-             f.Get("activityArrayData"), RequireText(f.Get("activityArrayData"), "activity choice"), sn});
+             RequireText(f.Get("nickname"), "nickname"),
+             RequireText(f.Get("startTime"), "start time"),
+             RequireText(f.Get("endTime"), "end time"),
+             RequireText(f.Get("activateType"), "activity kind"),
+             f.Get("activityArrayData"),
+             RequireText(f.Get("activityArrayData"), "activity choice"),
+             sn});
         t.Commit();
         return Ok();
     });
@@ -172,11 +182,12 @@ void ReferenceService::Impl::AccountRoutes() {
         const std::int64_t sn = RequireAccount(db, Lower(Trim(f.Get("email"))));
         // The same day uploaded again replaces the first one: an upload
         // repeated after an interruption never counts a day twice.
-        db.Run("INSERT OR REPLACE INTO days(user, date, record, goal_step, goal_distance) "
-               "VALUES (?, ?, CAST(? AS BLOB), ?, ?)",
-               {sn, DateText(*date), std::string(bytes->begin(), bytes->end()),
-                RequireInt(f.Get("goalsteps"), "step goal", 0, 1000000),
-                RequireInt(f.Get("goalsdistance"), "distance goal", 0, 1000000)});
+        db.Run(
+            "INSERT OR REPLACE INTO days(user, date, record, goal_step, goal_distance) "
+            "VALUES (?, ?, CAST(? AS BLOB), ?, ?)",
+            {sn, DateText(*date), std::string(bytes->begin(), bytes->end()),
+             RequireInt(f.Get("goalsteps"), "step goal", 0, 1000000),
+             RequireInt(f.Get("goalsdistance"), "distance goal", 0, 1000000)});
         t.Commit();
         return Ok();
     });

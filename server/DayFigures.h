@@ -20,8 +20,8 @@ struct DayFigures {
     int activityTime = 0;  // minutes above idle
     double calorie = 0;    // kilocalories
     std::array<double, 24> caloriePerType{};
-    int alert = 0;  // inactivity alerts
-    int mvpa = 0;   // moderate and vigorous minutes
+    int alert = 0;                            // inactivity alerts
+    int mvpa = 0;                             // moderate and vigorous minutes
     std::array<int, 5> minutesPerLevel{};     // idle, low, gentle, moderate, vigorous
     std::array<double, 5> caloriePerLevel{};  // same order
 };

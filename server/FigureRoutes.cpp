@@ -90,8 +90,7 @@ void ReferenceService::Impl::FigureRoutes() {
         SqlConnection db = Open();
         const std::string email = Lower(Trim(f.Get("email")));
         RequireAccount(db, email);
-        const DayFigures d =
-            Figures(db, email, RequireDate(f.Get("date")), BodyOf(db, email)).value_or(DayFigures{});
+        const DayFigures d = Figures(db, email, RequireDate(f.Get("date")), BodyOf(db, email)).value_or(DayFigures{});
         Json::Value v = Ok();
         v["steps"] = d.steps;
         v["distance"] = Whole(d.distance);
@@ -101,9 +100,10 @@ void ReferenceService::Impl::FigureRoutes() {
     GetJson(R"(/api/r3lo(\d{4}-\d{2}-\d{2}))", [this](F, M m) {
         SqlConnection db = Open();
         const Date date = RequireDate(m[1].str());
-        auto q = db.Query("SELECT u.email, u.height, u.weight FROM days d JOIN users u ON u.sn = d.user "
-                          "WHERE d.date = ?",
-                          {DateText(date)});
+        auto q = db.Query(
+            "SELECT u.email, u.height, u.weight FROM days d JOIN users u ON u.sn = d.user "
+            "WHERE d.date = ?",
+            {DateText(date)});
         int people = 0;
         double steps = 0, distance = 0, calorie = 0;
         while (q.Next()) {

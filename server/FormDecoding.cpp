@@ -44,7 +44,8 @@ FormFields DecodeFormBody(const std::string& body) {
         if (eq == std::string::npos) {
             form.fields.emplace_back(DecodeFormComponent(field), std::string());
         } else {
-            form.fields.emplace_back(DecodeFormComponent(field.substr(0, eq)), DecodeFormComponent(field.substr(eq + 1)));
+            form.fields.emplace_back(DecodeFormComponent(field.substr(0, eq)),
+                                     DecodeFormComponent(field.substr(eq + 1)));
         }
     }
     return form;

@@ -112,8 +112,8 @@ Body ReferenceService::Impl::BodyOf(SqlConnection& db, const std::string& email)
     return body;
 }
 
-std::optional<DayFigures> ReferenceService::Impl::Figures(SqlConnection& db, const std::string& email,
-                                                          const Date& date, Body body) {
+std::optional<DayFigures> ReferenceService::Impl::Figures(SqlConnection& db, const std::string& email, const Date& date,
+                                                          Body body) {
     auto q = db.Query("SELECT d.record FROM days d JOIN users u ON u.sn = d.user WHERE u.email = ? AND d.date = ?",
                       {email, DateText(date)});
     if (!q.Next()) return std::nullopt;
@@ -233,8 +233,7 @@ void ReferenceService::Impl::PostForm(const char* pattern, JsonHandler handler) 
         std::string body;
         bool tooLong = false;
         if (req.is_multipart_form_data()) {
-            reader([](const httplib::MultipartFormData&) { return true; },
-                   [](const char*, size_t) { return true; });
+            reader([](const httplib::MultipartFormData&) { return true; }, [](const char*, size_t) { return true; });
         } else {
             reader([&](const char* data, size_t length) {
                 if (body.size() + length > kMaxFormBody) tooLong = true;
@@ -243,17 +242,20 @@ void ReferenceService::Impl::PostForm(const char* pattern, JsonHandler handler) 
             });
         }
         if (tooLong || req.is_multipart_form_data()) {
-            Answer(res, [tooLong](const FormFields&, const httplib::Match&) -> Json::Value {
-                throw Refusal{kBadInput, tooLong ? "The request is too long." : "A form body was expected."};
-            }, {}, req.matches);
+            Answer(
+                res,
+                [tooLong](const FormFields&, const httplib::Match&) -> Json::Value {
+                    throw Refusal{kBadInput, tooLong ? "The request is too long." : "A form body was expected."};
+                },
+                {}, req.matches);
             return;
         }
         Answer(res, handler, DecodeFormBody(body), req.matches);
     });
 }
 
-void ReferenceService::Impl::PostPicture(
-    const char* pattern, std::function<Json::Value(const FormFields&, const std::string&)> handler) {
+void ReferenceService::Impl::PostPicture(const char* pattern,
+                                         std::function<Json::Value(const FormFields&, const std::string&)> handler) {
     server.Post(pattern, [this, handler](const httplib::Request& req, httplib::Response& res,
                                          const httplib::ContentReader& reader) {
         FormFields form;
@@ -279,12 +281,15 @@ void ReferenceService::Impl::PostPicture(
         } else {
             reader([](const char*, size_t) { return true; });
         }
-        Answer(res, [&](const FormFields& f, const httplib::Match& m) -> Json::Value {
-            if (!req.is_multipart_form_data()) throw Refusal{kBadInput, "A picture upload was expected."};
-            if (tooLong) throw Refusal{kBadInput, "The picture is larger than 512 KB."};
-            (void)m;
-            return handler(f, picture);
-        }, form, req.matches);
+        Answer(
+            res,
+            [&](const FormFields& f, const httplib::Match& m) -> Json::Value {
+                if (!req.is_multipart_form_data()) throw Refusal{kBadInput, "A picture upload was expected."};
+                if (tooLong) throw Refusal{kBadInput, "The picture is larger than 512 KB."};
+                (void)m;
+                return handler(f, picture);
+            },
+            form, req.matches);
     });
 }
 
@@ -364,9 +369,10 @@ void ReferenceService::SeedDemo() {
             const auto record = EncodeDayRecord(GenerateDay(p.seed, static_cast<int>(date.year()),
                                                             static_cast<int>(static_cast<unsigned>(date.month())),
                                                             static_cast<int>(static_cast<unsigned>(date.day()))));
-            db.Run("INSERT INTO days(user, date, record, goal_step, goal_distance) VALUES (?, ?, CAST(? AS BLOB), "
-                   "10000, 7500)",
-                   {sn, DateText(date), std::string(record.begin(), record.end())});
+            db.Run(
+                "INSERT INTO days(user, date, record, goal_step, goal_distance) VALUES (?, ?, CAST(? AS BLOB), "
+                "10000, 7500)",
+                {sn, DateText(date), std::string(record.begin(), record.end())});
         }
     }
     const auto owner = [&](const char* email) { return s.RequireAccount(db, email); };
@@ -380,11 +386,12 @@ void ReferenceService::SeedDemo() {
     db.Run("INSERT INTO group_people(grp, email, state) VALUES (?, ?, 'member'), (?, ?, 'member')",
            {runners, std::string(kDemoEmail), runners, std::string("cy@r3lo.example")});
     const std::string day = DateText(today);
-    db.Run("INSERT INTO activities(owner, title, start, end, type, alert, member, local, note) VALUES "
-           "(?, 'walking', ?, ?, 0, 1, ?, 'Riverside park', 'Meet at the north gate'), "
-           "(?, 'running', ?, ?, 15, 0, ?, 'Track', '5 km easy')",
-           {owner("ann@r3lo.example"), day + " 12:15:00", day + " 12:45:00",
-            std::string("bob@r3lo.example,demo@r3lo.example"), owner("bob@r3lo.example"), day + " 18:30:00",
-            day + " 19:15:00", std::string("demo@r3lo.example,cy@r3lo.example")});
+    db.Run(
+        "INSERT INTO activities(owner, title, start, end, type, alert, member, local, note) VALUES "
+        "(?, 'walking', ?, ?, 0, 1, ?, 'Riverside park', 'Meet at the north gate'), "
+        "(?, 'running', ?, ?, 15, 0, ?, 'Track', '5 km easy')",
+        {owner("ann@r3lo.example"), day + " 12:15:00", day + " 12:45:00",
+         std::string("bob@r3lo.example,demo@r3lo.example"), owner("bob@r3lo.example"), day + " 18:30:00",
+         day + " 19:15:00", std::string("demo@r3lo.example,cy@r3lo.example")});
     t.Commit();
 }

@@ -237,7 +237,7 @@ struct ReferenceService::Impl {
     svc::Date Today() const {
         const std::tm t = Clock::ToLocal(options.clock->Now());
         return svc::Date{std::chrono::year(t.tm_year + 1900), std::chrono::month(static_cast<unsigned>(t.tm_mon + 1)),
-                    std::chrono::day(static_cast<unsigned>(t.tm_mday))};
+                         std::chrono::day(static_cast<unsigned>(t.tm_mday))};
     }
 
     // A request handler: gets the decoded form (query or body) and the path
@@ -250,4 +250,3 @@ struct ReferenceService::Impl {
                      std::function<Json::Value(const FormFields&, const std::string& picture)> handler);
     void GetPicture(const char* pattern, std::function<std::optional<std::string>(const std::string&)> lookup);
 };
-

@@ -15,12 +15,12 @@ void ReferenceService::Impl::SocialRoutes() {
         const std::string end = f.Get("end");
         RequireDate(start);
         RequireDate(end);
-        db.Run("INSERT INTO activities(owner, title, start, end, type, alert, member, local, note) "
-               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-               {owner, RequireText(f.Get("title"), "title", false), RequireText(start, "start"),
-                RequireText(end, "end"), RequireInt(f.Get("type"), "activity type", 0, 23),
-                RequireInt(f.Get("alert"), "alert", 0, 2), MemberList(f.Get("member")),
-                RequireText(f.Get("local"), "place"), f.Get("note").substr(0, 1023)});
+        db.Run(
+            "INSERT INTO activities(owner, title, start, end, type, alert, member, local, note) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            {owner, RequireText(f.Get("title"), "title", false), RequireText(start, "start"), RequireText(end, "end"),
+             RequireInt(f.Get("type"), "activity type", 0, 23), RequireInt(f.Get("alert"), "alert", 0, 2),
+             MemberList(f.Get("member")), RequireText(f.Get("local"), "place"), f.Get("note").substr(0, 1023)});
         Json::Value v = Ok();
         v["sn"] = static_cast<Json::Int64>(db.LastInsertId());
         t.Commit();

@@ -25,7 +25,8 @@ int main(int argc, char* argv[]) {
         "r3lo-service: the reference web service of the R3LO companion. It trusts the e-mail in every request, "
         "so keep it on this machine (127.0.0.1) and never expose it to other machines."));
     parser.addHelpOption();
-    const QCommandLineOption listen(QStringLiteral("listen"), QStringLiteral("Address to listen on (default 127.0.0.1:8080)."),
+    const QCommandLineOption listen(QStringLiteral("listen"),
+                                    QStringLiteral("Address to listen on (default 127.0.0.1:8080)."),
                                     QStringLiteral("HOST:PORT"), QStringLiteral("127.0.0.1:8080"));
     const QCommandLineOption database(QStringLiteral("database"),
                                       QStringLiteral("The service's SQLite file (default r3lo-service.db)."),

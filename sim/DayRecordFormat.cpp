@@ -105,13 +105,13 @@ DayActivity GenerateDay(std::uint32_t seed, int year, int month, int day, int mi
         w.Move(stroll, stroll + w.Around(35, 10), 95, 2, kWalking);
     } else {
         const int leave = wake + w.Around(55, 10);
-        w.Move(leave, leave + w.Around(18, 4), 108, 3, kWalking);       // to the station
-        w.Potter(9 * 60, 12 * 60, 0.06);                                 // office
+        w.Move(leave, leave + w.Around(18, 4), 108, 3, kWalking);  // to the station
+        w.Potter(9 * 60, 12 * 60, 0.06);                           // office
         const int lunch = w.Around(12 * 60 + 15, 10);
         w.Move(lunch, lunch + w.Around(20, 6), 100, 2, kWalking);
         w.Potter(13 * 60, 17 * 60 + 30, 0.06);
         const int home = w.Around(17 * 60 + 40, 15);
-        w.Move(home, home + w.Around(18, 4), 110, 3, kWalking);         // back home
+        w.Move(home, home + w.Around(18, 4), 110, 3, kWalking);  // back home
         if (w.Chance(0.4)) {
             const int run = w.Around(19 * 60, 20);
             w.Move(run, run + w.Around(35, 10), 165, 4, kRunning);

@@ -145,7 +145,8 @@ int VirtualR3lo::HostRead(int interface, std::uint8_t* report, std::size_t lengt
         queue.erase(firstDropped, firstDropped + (arrived - kKernelQueue));
     }
     // A wait "without limit" is bounded here so that a test can never hang.
-    const auto deadline = now + (timeoutMs < 0 ? std::chrono::milliseconds(60000) : std::chrono::milliseconds(timeoutMs));
+    const auto deadline =
+        now + (timeoutMs < 0 ? std::chrono::milliseconds(60000) : std::chrono::milliseconds(timeoutMs));
     if (queue.empty() || queue.front().ready > deadline) {
         std::this_thread::sleep_until(deadline);
         return plugged_ ? 0 : -1;
@@ -219,24 +220,30 @@ void VirtualR3lo::SendBlock(const std::vector<std::uint8_t>& content) {
 
 std::optional<std::vector<std::uint8_t>> VirtualR3lo::ReadableBlock(std::uint8_t block, std::uint8_t value) {
     switch (block) {
-    case 0x10: return std::vector<std::uint8_t>(settings_.begin(), settings_.end());
-    case 0x20: return std::vector<std::uint8_t>(identity_.begin(), identity_.end());
-    case 0x30: return std::vector<std::uint8_t>(alarms_.begin(), alarms_.end());
-    case 0x40:
-        if (value >= days_) return std::nullopt;
-        return RecordBytes(value);
-    case 0x50: return std::vector<std::uint8_t>{'R', '3', 'L', 'O', 0x01, 0x03, 0x00, 0x00};
-    case 0x60: return std::vector<std::uint8_t>(clockBlock_.begin(), clockBlock_.end());
-    case 0x70: {
-        if (value == 0xFF) return std::vector<std::uint8_t>{static_cast<std::uint8_t>(days_), 0, 0, 0};
-        if (value >= days_) return std::nullopt;
-        // The record is sized now and sent as sized, though today's keeps growing.
-        const auto record = snapshots_.emplace(value, MakeRecord(value)).first->second;
-        const auto size = static_cast<std::uint16_t>(record.size());
-        return std::vector<std::uint8_t>{value, static_cast<std::uint8_t>(size & 0xFF),
-                                         static_cast<std::uint8_t>(size >> 8), 0};
-    }
-    default: return std::nullopt;
+        case 0x10:
+            return std::vector<std::uint8_t>(settings_.begin(), settings_.end());
+        case 0x20:
+            return std::vector<std::uint8_t>(identity_.begin(), identity_.end());
+        case 0x30:
+            return std::vector<std::uint8_t>(alarms_.begin(), alarms_.end());
+        case 0x40:
+            if (value >= days_) return std::nullopt;
+            return RecordBytes(value);
+        case 0x50:
+            return std::vector<std::uint8_t>{'R', '3', 'L', 'O', 0x01, 0x03, 0x00, 0x00};
+        case 0x60:
+            return std::vector<std::uint8_t>(clockBlock_.begin(), clockBlock_.end());
+        case 0x70: {
+            if (value == 0xFF) return std::vector<std::uint8_t>{static_cast<std::uint8_t>(days_), 0, 0, 0};
+            if (value >= days_) return std::nullopt;
+            // The record is sized now and sent as sized, though today's keeps growing.
+            const auto record = snapshots_.emplace(value, MakeRecord(value)).first->second;
+            const auto size = static_cast<std::uint16_t>(record.size());
+            return std::vector<std::uint8_t>{value, static_cast<std::uint8_t>(size & 0xFF),
+                                             static_cast<std::uint8_t>(size >> 8), 0};
+        }
+        default:
+            return std::nullopt;
     }
 }
 
@@ -312,23 +319,24 @@ void VirtualR3lo::HandlePacket(const std::uint8_t* p) {
 bool VirtualR3lo::CommitWrite() {
     const std::vector<std::uint8_t>& d = writing_->data;
     switch (writing_->block) {
-    case 0x20:
-        if (d.size() != identity_.size()) return false;
-        std::copy(d.begin(), d.end(), identity_.begin());
-        return true;
-    case 0x60:
-        if (d.size() != clockBlock_.size() || !IsBcd(d[0], 59) || !IsBcd(d[1], 59) || !IsBcd(d[2], 23) ||
-            !IsBcd(d[3], 6) || !IsBcd(d[4], 31) || !IsBcd(d[5], 12) || !IsBcd(d[6], 99))
+        case 0x20:
+            if (d.size() != identity_.size()) return false;
+            std::copy(d.begin(), d.end(), identity_.begin());
+            return true;
+        case 0x60:
+            if (d.size() != clockBlock_.size() || !IsBcd(d[0], 59) || !IsBcd(d[1], 59) || !IsBcd(d[2], 23) ||
+                !IsBcd(d[3], 6) || !IsBcd(d[4], 31) || !IsBcd(d[5], 12) || !IsBcd(d[6], 99))
+                return false;
+            std::copy(d.begin(), d.end(), clockBlock_.begin());
+            return true;
+        case 0x10:
+        case 0x30: {
+            auto& target = writing_->block == 0x10 ? settings_ : alarms_;
+            if (d.size() > target.size()) return false;
+            std::copy(d.begin(), d.end(), target.begin());
+            return true;
+        }
+        default:
             return false;
-        std::copy(d.begin(), d.end(), clockBlock_.begin());
-        return true;
-    case 0x10:
-    case 0x30: {
-        auto& target = writing_->block == 0x10 ? settings_ : alarms_;
-        if (d.size() > target.size()) return false;
-        std::copy(d.begin(), d.end(), target.begin());
-        return true;
-    }
-    default: return false;
     }
 }

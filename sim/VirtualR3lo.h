@@ -45,12 +45,12 @@ public:
     const VirtualR3loConfig& Config() const { return config_; }
 
     // Fault knobs. The "next" ones act once.
-    void SetSilent(bool silent);                       // no reply to anything
+    void SetSilent(bool silent);  // no reply to anything
     void DelayNextReply(std::chrono::milliseconds extra);
-    void RefuseNextCommand(std::uint8_t code);         // the next block command
-    void CorruptNextPacket();                          // swapped check bytes
+    void RefuseNextCommand(std::uint8_t code);  // the next block command
+    void CorruptNextPacket();                   // swapped check bytes
     void BadLengthNextPacket(std::uint8_t lengthByte);
-    void UnplugAfterReports(int reports);              // counts both directions
+    void UnplugAfterReports(int reports);  // counts both directions
 
     // What the device holds.
     QByteArray IdentityBytes() const;  // 72 bytes

@@ -1,7 +1,7 @@
 #include "service/HttpTransport.h"
 
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 #include <cstdlib>
 

@@ -6,16 +6,16 @@
 // agreement/agreement.txt in Liberation Sans. Run through
 // scripts/make-pictures.sh; the files it writes are kept in resources/.
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
-#include <QFile>
 #include <QFontMetricsF>
-#include <QTextDocument>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextDocument>
 
 #include <cstdio>
 #include <vector>
@@ -24,8 +24,8 @@ namespace {
 
 struct Glyph {
     char32_t codepoint;
-    double size;     // share of the picture's height
-    double x, y;     // centre, as shares of the picture
+    double size;  // share of the picture's height
+    double x, y;  // centre, as shares of the picture
 };
 
 struct Picture {
@@ -66,7 +66,8 @@ int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("resources");
-    const int id = QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf"));
+    const int id =
+        QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf"));
     if (id < 0) {
         std::fprintf(stderr, "make-pictures: the Symbola font is missing (apt-get install fonts-symbola)\n");
         return 1;
@@ -85,13 +86,20 @@ int main(int argc, char* argv[]) {
         {"activity/07-hiking.png", 48, {{U'\u26F0', 0.55, 0.68, 0.7}, {U'\U0001F6B6', 0.7, 0.3, 0.45}}},
         {"activity/08-hockey.png", 48, {{U'\U0001F3D2', 0.85, 0.5, 0.5}}},
         {"activity/09-ice-skating.png", 48, {{U'\u26F8', 0.85, 0.5, 0.5}}},
-        {"activity/10-inline-skating.png", 48, {{U'\u26F8', 0.7, 0.5, 0.42}, {U'\u25CF', 0.14, 0.3, 0.9}, {U'\u25CF', 0.14, 0.5, 0.9}, {U'\u25CF', 0.14, 0.7, 0.9}}},
+        {"activity/10-inline-skating.png",
+         48,
+         {{U'\u26F8', 0.7, 0.5, 0.42},
+          {U'\u25CF', 0.14, 0.3, 0.9},
+          {U'\u25CF', 0.14, 0.5, 0.9},
+          {U'\u25CF', 0.14, 0.7, 0.9}}},
         {"activity/11-martial-arts.png", 48, {{U'\U0001F93C', 0.9, 0.5, 0.5}}},
         {"activity/12-mountain-biking.png", 48, {{U'\U0001F6B5', 0.9, 0.5, 0.5}}},
         {"activity/13-nordic-skiing.png", 48, {{U'\U0001F3BF', 0.9, 0.5, 0.5}}},
         {"activity/14-road-cycling.png", 48, {{U'\U0001F6B4', 0.9, 0.5, 0.5}}},
         {"activity/15-running.png", 48, {{U'\U0001F3C3', 0.9, 0.5, 0.5}}},
-        {"activity/16-skateboarding.png", 48, {{U'\U0001F3C4', 0.75, 0.5, 0.42}, {U'\u25CF', 0.12, 0.3, 0.92}, {U'\u25CF', 0.12, 0.7, 0.92}}},
+        {"activity/16-skateboarding.png",
+         48,
+         {{U'\U0001F3C4', 0.75, 0.5, 0.42}, {U'\u25CF', 0.12, 0.3, 0.92}, {U'\u25CF', 0.12, 0.7, 0.92}}},
         {"activity/17-snowboarding.png", 48, {{U'\U0001F3C2', 0.9, 0.5, 0.5}}},
         {"activity/18-soccer.png", 48, {{U'\u26BD', 0.8, 0.5, 0.5}}},
         {"activity/19-sword-fighting.png", 48, {{U'\U0001F93A', 0.9, 0.5, 0.5}}},
@@ -138,7 +146,8 @@ int main(int argc, char* argv[]) {
     }
     const QStringList pages = QString::fromUtf8(text.readAll()).split(QStringLiteral("\n----\n"));
     if (pages.size() != 8) {
-        std::fprintf(stderr, "make-pictures: the agreement must have 8 pages, not %lld\n", static_cast<long long>(pages.size()));
+        std::fprintf(stderr, "make-pictures: the agreement must have 8 pages, not %lld\n",
+                     static_cast<long long>(pages.size()));
         return 1;
     }
     for (int n = 0; n < 8; ++n) {
@@ -154,7 +163,8 @@ int main(int argc, char* argv[]) {
         QStringList lines = pages[n].trimmed().split(QLatin1Char('\n'));
         QString html = QStringLiteral("<h2>%1</h2>").arg(lines.takeFirst().toHtmlEscaped());
         for (const QString& paragraph : lines.join(QLatin1Char('\n')).split(QStringLiteral("\n\n"), Qt::SkipEmptyParts))
-            html += QStringLiteral("<p>%1</p>").arg(paragraph.trimmed().toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
+            html += QStringLiteral("<p>%1</p>")
+                        .arg(paragraph.trimmed().toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
         document.setHtml(html);
         painter.translate(44, 40);
         document.drawContents(&painter);
@@ -163,10 +173,12 @@ int main(int argc, char* argv[]) {
         small.setPixelSize(14);
         painter.setFont(small);
         painter.setPen(QColor(0x66, 0x66, 0x66));
-        painter.drawText(QRectF(0, 736 - 40, 568, 20), Qt::AlignHCenter, QStringLiteral("R3LO End-User Agreement - page %1 of 8").arg(n + 1));
+        painter.drawText(QRectF(0, 736 - 40, 568, 20), Qt::AlignHCenter,
+                         QStringLiteral("R3LO End-User Agreement - page %1 of 8").arg(n + 1));
         painter.end();
         if (!page.save(out + QStringLiteral("/agreement/page%1.png").arg(n + 1))) return 1;
     }
-    std::printf("make-pictures: %zu pictures, Person.jpg and 8 agreement pages in %s\n", pictures.size() + 1, qPrintable(out));
+    std::printf("make-pictures: %zu pictures, Person.jpg and 8 agreement pages in %s\n", pictures.size() + 1,
+                qPrintable(out));
     return 0;
 }

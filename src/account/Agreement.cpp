@@ -6,7 +6,12 @@ namespace {
 
 WindowTemplate Template() {
     using K = ControlKind;
-    return WindowTemplate{123, QStringLiteral("Agreement"), 203, 264, QStringLiteral("Microsoft Sans Serif"), 12,
+    return WindowTemplate{123,
+                          QStringLiteral("Agreement"),
+                          203,
+                          264,
+                          QStringLiteral("Microsoft Sans Serif"),
+                          12,
                           {{Agreement::kAgree, K::DefaultButton, QStringLiteral("Agree"), 161, 5, 35, 14},
                            {Agreement::kCancel, K::PushButton, QStringLiteral("Cancel"), 7, 5, 35, 14},
                            {Agreement::kPrevious, K::PushButton, QStringLiteral("<"), 69, 7, 12, 11},

@@ -8,7 +8,9 @@
 class CStatQuery final : public TabPage {
     Q_OBJECT
 public:
-    CStatQuery(AppContext& app, QWidget* parent) : TabPage(WindowTemplate{135, QString(), 388, 252, QStringLiteral("Microsoft Sans Serif"), 12, {}}, app, parent) {}
+    CStatQuery(AppContext& app, QWidget* parent)
+        : TabPage(WindowTemplate{135, QString(), 388, 252, QStringLiteral("Microsoft Sans Serif"), 12, {}}, app,
+                  parent) {}
     // Loaded once at creation; never refreshed by the tab container.
     bool Refreshes() const override { return false; }
 };

@@ -14,7 +14,12 @@ namespace {
 
 WindowTemplate Template() {
     using K = ControlKind;
-    return WindowTemplate{260, QStringLiteral("Change Password"), 160, 165, QStringLiteral("Microsoft Sans Serif"), 12,
+    return WindowTemplate{260,
+                          QStringLiteral("Change Password"),
+                          160,
+                          165,
+                          QStringLiteral("Microsoft Sans Serif"),
+                          12,
                           {{-1, K::RightStatic, QStringLiteral("Email"), 8, 14, 45, 8},
                            {ChangePwd::kEmail, K::Edit, QString(), 56, 12, 94, 12},
                            {ChangePwd::kReset, K::PushButton, QStringLiteral("Reset Password"), 8, 30, 55, 16},
@@ -51,8 +56,9 @@ void ResetPassword(AppContext& app, const TemplateDialog& dialog) {
          Interaction::Button::Ok});
     if (answer != Interaction::Button::Ok) return;
     AnswerBuffer buffer;
-    ParseAnswer(app.transport.HttpPostForm(ServiceApi::ForgetPasswordBody(email), ServiceApi::ForgetPasswordPath(), buffer),
-                buffer);
+    ParseAnswer(
+        app.transport.HttpPostForm(ServiceApi::ForgetPasswordBody(email), ServiceApi::ForgetPasswordPath(), buffer),
+        buffer);
 }
 
 ChangePwd::ChangePwd(AppContext& app) : TemplateDialog(Template(), app.ui), app_(app) {
@@ -74,10 +80,11 @@ void ChangePwd::Submit() {
         return;
     }
     AnswerBuffer buffer;
-    const auto answer = ParseAnswer(
-        app_.transport.HttpPostForm(ServiceApi::ChangePasswordBody(ControlText(kEmail), ControlText(kCurrent), ControlText(kNew)),
-                                    ServiceApi::ChangePasswordPath(), buffer),
-        buffer);
+    const auto answer =
+        ParseAnswer(app_.transport.HttpPostForm(
+                        ServiceApi::ChangePasswordBody(ControlText(kEmail), ControlText(kCurrent), ControlText(kNew)),
+                        ServiceApi::ChangePasswordPath(), buffer),
+                    buffer);
     if (!answer) {
         app_.ui.Error(QStringLiteral("Password change failed due to network failure."));
     } else if (ReturnCode(*answer) != 0) {

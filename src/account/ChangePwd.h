@@ -9,8 +9,17 @@ struct AppContext;
 class ChangePwd final : public TemplateDialog {
     Q_OBJECT
 public:
-    enum Id { kEmail = 1007, kReset = 1001, kNote1 = 1154, kNote2 = 1155, kCurrent = 1008, kNew = 1012,
-              kConfirm = 1013, kHint = 1158, kSubmit = 1 };
+    enum Id {
+        kEmail = 1007,
+        kReset = 1001,
+        kNote1 = 1154,
+        kNote2 = 1155,
+        kCurrent = 1008,
+        kNew = 1012,
+        kConfirm = 1013,
+        kHint = 1158,
+        kSubmit = 1
+    };
 
     explicit ChangePwd(AppContext& app);
     void Submit();

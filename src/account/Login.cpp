@@ -20,20 +20,24 @@ namespace {
 
 WindowTemplate Template() {
     using K = ControlKind;
-    return WindowTemplate{
-        216, QStringLiteral("R3LO Login"), 160, 172, QStringLiteral("Microsoft Sans Serif"), 12,
-        {{Login::kTitle, K::CentredStatic, QStringLiteral("Welcome to R3LO"), 20, 14, 117, 16},
-         {-1, K::RightStatic, QStringLiteral("Email"), 38, 38, 17, 8},
-         {Login::kEmail, K::Edit, QString(), 60, 36, 78, 12},
-         {-1, K::RightStatic, QStringLiteral("Password"), 25, 58, 30, 8},
-         {Login::kPassword, K::PasswordEdit, QString(), 60, 55, 78, 12},
-         {Login::kLogin, K::DefaultButton, QStringLiteral("Login"), 24, 76, 114, 16},
-         {Login::kResetPassword, K::PushButton, QStringLiteral("Reset Password"), 24, 103, 55, 16},
-         {Login::kNote1, K::Static, QString(), 82, 104, 65, 8},
-         {Login::kNote2, K::Static, QString(), 82, 111, 65, 8},
-         {Login::kNote3, K::Static, QString(), 25, 122, 95, 8},
-         {-1, K::GroupBox, QString(), 7, 127, 146, 9},
-         {Login::kRegister, K::PushButton, QStringLiteral("Register"), 25, 146, 114, 16}}};
+    return WindowTemplate{216,
+                          QStringLiteral("R3LO Login"),
+                          160,
+                          172,
+                          QStringLiteral("Microsoft Sans Serif"),
+                          12,
+                          {{Login::kTitle, K::CentredStatic, QStringLiteral("Welcome to R3LO"), 20, 14, 117, 16},
+                           {-1, K::RightStatic, QStringLiteral("Email"), 38, 38, 17, 8},
+                           {Login::kEmail, K::Edit, QString(), 60, 36, 78, 12},
+                           {-1, K::RightStatic, QStringLiteral("Password"), 25, 58, 30, 8},
+                           {Login::kPassword, K::PasswordEdit, QString(), 60, 55, 78, 12},
+                           {Login::kLogin, K::DefaultButton, QStringLiteral("Login"), 24, 76, 114, 16},
+                           {Login::kResetPassword, K::PushButton, QStringLiteral("Reset Password"), 24, 103, 55, 16},
+                           {Login::kNote1, K::Static, QString(), 82, 104, 65, 8},
+                           {Login::kNote2, K::Static, QString(), 82, 111, 65, 8},
+                           {Login::kNote3, K::Static, QString(), 25, 122, 95, 8},
+                           {-1, K::GroupBox, QString(), 7, 127, 146, 9},
+                           {Login::kRegister, K::PushButton, QStringLiteral("Register"), 25, 146, 114, 16}}};
 }
 
 }  // namespace
@@ -63,8 +67,9 @@ void Login::Register() {
     if (app_.ui.RunModal(agreement) == QDialog::Accepted) {
         Regist form(app_);
         if (app_.ui.RunModal(form) == QDialog::Accepted)
-            app_.ui.Information(QStringLiteral("You may login with your new account now.\n\nIf you have a R3LO device, "
-                                               "connect it to USB port before loging in. "));
+            app_.ui.Information(
+                QStringLiteral("You may login with your new account now.\n\nIf you have a R3LO device, "
+                               "connect it to USB port before loging in. "));
     }
     Control(kEmail)->setFocus();
 }
@@ -116,7 +121,8 @@ QString Login::BindDevice() {
         return {};
     }
     const QString id = QString::fromLatin1(identity->deviceId);
-    app_.ui.Information(QStringLiteral("R3LO device (R-%1) found!\n\nWill be bound to your user account.").arg(id.mid(8)));
+    app_.ui.Information(
+        QStringLiteral("R3LO device (R-%1) found!\n\nWill be bound to your user account.").arg(id.mid(8)));
     ResaveProfile(identity->deviceId);
     RegisterDevice(identity->deviceId, identity->raw);
     return id;

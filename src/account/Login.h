@@ -10,8 +10,17 @@ struct AppContext;
 class Login final : public TemplateDialog {
     Q_OBJECT
 public:
-    enum Id { kTitle = 1157, kEmail = 1007, kPassword = 1008, kLogin = 1000, kResetPassword = 1001,
-                   kNote1 = 1154, kNote2 = 1155, kNote3 = 1158, kRegister = 1002 };
+    enum Id {
+        kTitle = 1157,
+        kEmail = 1007,
+        kPassword = 1008,
+        kLogin = 1000,
+        kResetPassword = 1001,
+        kNote1 = 1154,
+        kNote2 = 1155,
+        kNote3 = 1158,
+        kRegister = 1002
+    };
 
     explicit Login(AppContext& app);
 

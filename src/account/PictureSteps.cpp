@@ -8,8 +8,8 @@
 #include <QImageReader>
 
 std::optional<ChosenPicture> ChoosePicture(Interaction& interaction) {
-    const QString path =
-        interaction.ChooseFile(QStringLiteral("Choose a picture"), QStringLiteral("JPEG Files (*.jpg *.jpeg);;All Files (*)"));
+    const QString path = interaction.ChooseFile(QStringLiteral("Choose a picture"),
+                                                QStringLiteral("JPEG Files (*.jpg *.jpeg);;All Files (*)"));
     if (path.isEmpty()) return std::nullopt;
     QImage picture(path);
     if (picture.isNull()) {
@@ -25,11 +25,13 @@ UploadPicture PrepareUploadPicture(const QString& path) {
 
     const QFileInfo source(path);
     const QString suffix = source.suffix().isEmpty() ? QString() : QLatin1Char('.') + source.suffix();
-    const QString stem = source.absolutePath() + QLatin1Char('/') + source.completeBaseName() + QStringLiteral("__S_tmp__");
+    const QString stem =
+        source.absolutePath() + QLatin1Char('/') + source.completeBaseName() + QStringLiteral("__S_tmp__");
     QString copy = stem + suffix;
     for (int n = 1; QFileInfo::exists(copy); ++n) copy = stem + QString::number(n) + suffix;
 
-    const QImage small = picture.convertToFormat(QImage::Format_RGB888).scaled(200, 200, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const QImage small =
+        picture.convertToFormat(QImage::Format_RGB888).scaled(200, 200, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     if (!small.save(copy)) {
         QFile::remove(copy);
         return {QString(), false, QStringLiteral("a 200 x 200 copy of %1 could not be written").arg(source.fileName())};

@@ -4,8 +4,8 @@
 #include "account/PictureSteps.h"
 #include "app/AppContext.h"
 #include "platform/Interaction.h"
-#include "service/HttpError.h"
 #include "service/FormEncoding.h"
+#include "service/HttpError.h"
 #include "service/HttpTransport.h"
 #include "service/ServiceAnswer.h"
 #include "service/ServiceApi.h"
@@ -73,8 +73,9 @@ WindowTemplate Template() {
     c.push_back({Regist::kChoose, K::ImageButton, QStringLiteral(":/camera.png"), 195, 54, 17, 16});
     c.push_back({Regist::kCreate, K::DefaultButton, QStringLiteral("Create Account"), 72, y + 4, 96, 16});
     c.push_back({Regist::kPrivacy, K::CentredStatic, QString(), 4, y + 24, 234, 8});
-    return WindowTemplate{217, QStringLiteral("Personal Information"), 242, 271, QStringLiteral("Microsoft Sans Serif"),
-                          12, std::move(c)};
+    return WindowTemplate{217,         QStringLiteral("Personal Information"), 242,
+                          271,         QStringLiteral("Microsoft Sans Serif"), 12,
+                          std::move(c)};
 }
 
 float FieldValue(const QString& text) { return static_cast<float>(LeadingReal(text)); }
@@ -83,7 +84,8 @@ float FieldValue(const QString& text) { return static_cast<float>(LeadingReal(te
 
 Regist::Regist(AppContext& app) : TemplateDialog(Template(), app.ui), app_(app) {
     SetControlText(kHint, QStringLiteral("The password is at least six characters long."));
-    SetControlText(kPrivacy, QStringLiteral("This information is never publicly displayed, but will personalize the service."));
+    SetControlText(kPrivacy,
+                   QStringLiteral("This information is never publicly displayed, but will personalize the service."));
     NoteLook(*this, {kHint, kPrivacy});
 
     picturePath_ = DefaultPicturePath();
@@ -162,19 +164,20 @@ void Regist::CreateAccount() {
             return;
         }
     }
-    ServiceApi::NewAccount account{.email = ControlText(kEmail),
-                                   .password = ControlText(kPassword),
-                                   .nickname = ControlText(kNickname),
-                                   .firstname = ControlText(kFirstName),
-                                   .lastname = ControlText(kLastName),
-                                   .mobile = ControlText(kPhone),
-                                   .country = ControlText(kCountry),
-                                   .state = ControlText(kState),
-                                   .sex = ControlAs<QRadioButton>(kMale)->isChecked() ? 0 : 1,
-                                   .birthday = ControlAs<QDateEdit>(kBirthdate)->date().toString(QStringLiteral("yyyy-MM-dd")),
-                                   .weight = FieldValue(ControlText(kWeight)),
-                                   .height = FieldValue(ControlText(kHeight)),
-                                   .length = FieldValue(ControlText(kLength))};
+    ServiceApi::NewAccount account{
+        .email = ControlText(kEmail),
+        .password = ControlText(kPassword),
+        .nickname = ControlText(kNickname),
+        .firstname = ControlText(kFirstName),
+        .lastname = ControlText(kLastName),
+        .mobile = ControlText(kPhone),
+        .country = ControlText(kCountry),
+        .state = ControlText(kState),
+        .sex = ControlAs<QRadioButton>(kMale)->isChecked() ? 0 : 1,
+        .birthday = ControlAs<QDateEdit>(kBirthdate)->date().toString(QStringLiteral("yyyy-MM-dd")),
+        .weight = FieldValue(ControlText(kWeight)),
+        .height = FieldValue(ControlText(kHeight)),
+        .length = FieldValue(ControlText(kLength))};
     if (imperial_) {
         account.weight *= kPoundsToKg;
         account.height *= kInchesToCm;

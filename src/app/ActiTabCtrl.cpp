@@ -19,8 +19,8 @@ ActiTabCtrl::ActiTabCtrl(QWidget* area, AppContext& app)
     for (const char* caption : kCaptions) tabs_->addTab(QString::fromLatin1(caption));
     tabs_->setGeometry(0, 0, area_->width(), tabs_->sizeHint().height());
 
-    pages_ = {new DailyReport(app, area_),   new WeeklyReport(app, area_), new ActivityClndr(app, area_),
-              new Group(app, area_),         new Insights(app, area_),     new CStatQuery(app, area_)};
+    pages_ = {new DailyReport(app, area_), new WeeklyReport(app, area_), new ActivityClndr(app, area_),
+              new Group(app, area_),       new Insights(app, area_),     new CStatQuery(app, area_)};
     const QRect display = DisplayArea();
     for (int i = 0; i < kPages; ++i) {
         TabPage* page = pages_[static_cast<std::size_t>(i)];

@@ -7,7 +7,12 @@
 namespace {
 
 WindowTemplate Template() {
-    return WindowTemplate{133, QString(), 485, 278, QStringLiteral("MS Shell Dlg"), 12,
+    return WindowTemplate{133,
+                          QString(),
+                          485,
+                          278,
+                          QStringLiteral("MS Shell Dlg"),
+                          12,
                           {{CActiData::kTabControl, ControlKind::TabControl, QString(), 7, 7, 470, 264},
                            {CActiData::kLogout, ControlKind::PushButton, QStringLiteral("Logout"), 428, 8, 48, 10}}};
 }

@@ -13,7 +13,12 @@
 namespace {
 
 WindowTemplate Template() {
-    return WindowTemplate{102, QStringLiteral("R3LO v1.03"), 492, 285, QStringLiteral("MS Shell Dlg"), 12,
+    return WindowTemplate{102,
+                          QStringLiteral("R3LO v1.03"),
+                          492,
+                          285,
+                          QStringLiteral("MS Shell Dlg"),
+                          12,
                           {{CWalkoraDlg::kPlaceholder, ControlKind::Placeholder, QString(), 0, 0, 485, 278}}};
 }
 

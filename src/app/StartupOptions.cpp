@@ -18,13 +18,14 @@ bool IsValidServiceHost(const QString& host) {
 std::optional<StartupOptions> ParseStartupOptions(const QStringList& arguments, QString& error, bool& helpRequested) {
     helpRequested = false;
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("R3LO desktop companion: uploads the pedometer's days and shows "
-                                                    "them as charts."));
+    parser.setApplicationDescription(
+        QStringLiteral("R3LO desktop companion: uploads the pedometer's days and shows "
+                       "them as charts."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
-    const QCommandLineOption serviceHost(
-        QStringLiteral("service-host"),
-        QStringLiteral("The web service, HOST[:PORT] (default %1).").arg(QLatin1String(StartupOptions::kDefaultServiceHost)),
-        QStringLiteral("HOST[:PORT]"));
+    const QCommandLineOption serviceHost(QStringLiteral("service-host"),
+                                         QStringLiteral("The web service, HOST[:PORT] (default %1).")
+                                             .arg(QLatin1String(StartupOptions::kDefaultServiceHost)),
+                                         QStringLiteral("HOST[:PORT]"));
     const QCommandLineOption database(
         QStringLiteral("database"),
         QStringLiteral("The local settings database (default $XDG_DATA_HOME/R3loHealth/R3lo.db)."),

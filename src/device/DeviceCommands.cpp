@@ -52,9 +52,15 @@ std::pair<std::uint8_t, std::uint8_t> PacketCheckBytes(const std::uint8_t* cover
 }
 
 std::array<std::uint8_t, 9> ClockPayload(const std::tm& local) {
-    return {Bcd(local.tm_sec),        Bcd(local.tm_min),  Bcd(local.tm_hour),
-            Bcd(local.tm_wday),       Bcd(local.tm_mday), Bcd(local.tm_mon + 1),
-            Bcd(local.tm_year + 1900 - 2000), 0, 0};
+    return {Bcd(local.tm_sec),
+            Bcd(local.tm_min),
+            Bcd(local.tm_hour),
+            Bcd(local.tm_wday),
+            Bcd(local.tm_mday),
+            Bcd(local.tm_mon + 1),
+            Bcd(local.tm_year + 1900 - 2000),
+            0,
+            0};
 }
 
 QByteArray TailWithNickname(const QByteArray& idTail, const QByteArray& nickname) {
@@ -71,8 +77,8 @@ QByteArray TailWithNickname(const QByteArray& idTail, const QByteArray& nickname
 }
 
 bool IsReadableIdentity(const IdentityBlock& identity) {
-    return identity.deviceId.size() == 32 &&
-           std::all_of(identity.deviceId.begin(), identity.deviceId.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+    return identity.deviceId.size() == 32 && std::all_of(identity.deviceId.begin(), identity.deviceId.end(),
+                                                         [](char c) { return c >= 0x20 && c < 0x7F; });
 }
 
 int IdentifyDevice(DeviceLink& link) {
@@ -132,8 +138,8 @@ int WriteBlock(DeviceLink& link, int block, const std::uint8_t* data, int length
         std::uint8_t reply4;
     } kWritable[] = {{0x10, 0xFF}, {0x20, 0x00}, {0x30, 0xFF}, {0x60, 0xFF}};
     if (length < 0 || !data) return kBadReply;
-    const auto row = std::find_if(std::begin(kWritable), std::end(kWritable),
-                                  [block](const auto& r) { return r.block == block; });
+    const auto row =
+        std::find_if(std::begin(kWritable), std::end(kWritable), [block](const auto& r) { return r.block == block; });
     if (row == std::end(kWritable)) return kBadReply;
 
     const std::uint8_t first = length <= kMaxPayload ? kLastPacket : 0x00;
@@ -198,7 +204,8 @@ std::optional<IdentityBlock> ReadWholeIdentity(DeviceLink& link) {
 int WriteIdentity(DeviceLink& link, const IdentityBlock& identity) {
     std::uint8_t bytes[IdentityBlock::kSize] = {};
     auto put = [&](const QByteArray& text, int offset, int width) {
-        std::memcpy(bytes + offset, text.constData(), static_cast<std::size_t>(std::min<qsizetype>(text.size(), width)));
+        std::memcpy(bytes + offset, text.constData(),
+                    static_cast<std::size_t>(std::min<qsizetype>(text.size(), width)));
     };
     put(identity.idHead, 0, 8);
     put(identity.deviceId, 8, 32);
@@ -251,7 +258,8 @@ int ReadDayRecords(DeviceLink& link, int n, DayTable& table) {
     int total = 0;
     for (int k = 0; k < n; ++k) {
         DayRecord& entry = table.entries[static_cast<std::size_t>(k)];
-        const BlockRead read = ReadBlockChecked(link, 0x40, static_cast<std::uint8_t>(k), entry.bytes.data(), entry.size);
+        const BlockRead read =
+            ReadBlockChecked(link, 0x40, static_cast<std::uint8_t>(k), entry.bytes.data(), entry.size);
         if (read.result < 0) return read.result;
         // A refused, lost or short record would reach the service as zeros.
         if (read.refused || read.result != entry.size) return kBadReply;

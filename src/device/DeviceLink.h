@@ -20,9 +20,9 @@ inline constexpr int kReplyPolls = 200;
 inline constexpr int kPollWaitMs = 5;
 
 // Result codes of the device operations.
-inline constexpr int kNoDevice = -1;          // node missing, not openable, or interface 1 missing for data
-inline constexpr int kIdentityFailed = -3;    // slot 0 empty or not an R3LO
-inline constexpr int kBadReply = -4;          // bad argument, short command write, unexpected reply
+inline constexpr int kNoDevice = -1;        // node missing, not openable, or interface 1 missing for data
+inline constexpr int kIdentityFailed = -3;  // slot 0 empty or not an R3LO
+inline constexpr int kBadReply = -4;        // bad argument, short command write, unexpected reply
 inline constexpr int kReadFailed = -7;
 inline constexpr int kNoReplyInterface = -8;  // interface 0 missing; also an unexpected handshake reply
 inline constexpr int kBadCheckBytes = -10;    // also a packet whose length byte cannot fit a report

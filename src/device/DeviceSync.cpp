@@ -48,7 +48,8 @@ std::optional<int> OwedCount(AppContext& app) {
     if (!flag.isArray()) return 0;
     int owed = 0;
     for (const Json::Value& element : flag) {
-        if (LeadingInt(element.isObject() || element.isArray() ? QString() : QString::fromStdString(element.asString())) == 1)
+        if (LeadingInt(element.isObject() || element.isArray() ? QString()
+                                                               : QString::fromStdString(element.asString())) == 1)
             break;
         ++owed;
     }
@@ -88,9 +89,10 @@ bool SyncDeviceData(AppContext& app) {
     for (int k = n - 1; k >= 0; --k) {
         const DayRecord& record = days.entries[static_cast<std::size_t>(k)];
         AnswerBuffer answer;
-        const auto length = app.transport.HttpPostForm(
-            UploadBody(app.session.userEmail, profile->goalStep, profile->goalDistance, record.bytes.data(), record.size),
-            ServiceApi::Import3Path(), answer);
+        const auto length =
+            app.transport.HttpPostForm(UploadBody(app.session.userEmail, profile->goalStep, profile->goalDistance,
+                                                  record.bytes.data(), record.size),
+                                       ServiceApi::Import3Path(), answer);
         const auto parsed = ParseAnswer(length, answer);
         if (!parsed || ReturnCode(*parsed) != 0) return false;
     }
@@ -99,9 +101,11 @@ bool SyncDeviceData(AppContext& app) {
 
 bool UnpairFlow(AppContext& app) {
     const Interaction::Button answer = app.ui.MessageBox(
-        {QStringLiteral("'Unpair' will disconnect your current account\nwith the prebound R3LO device.\n\nYou can reconnect "
-                        "this account with another\nR3LO device or the one in the same.\n\nAre you sure? "),
-         QStringLiteral("Warning"), Interaction::Icon::Warning, Interaction::Buttons::OkCancel, Interaction::Button::Cancel});
+        {QStringLiteral(
+             "'Unpair' will disconnect your current account\nwith the prebound R3LO device.\n\nYou can reconnect "
+             "this account with another\nR3LO device or the one in the same.\n\nAre you sure? "),
+         QStringLiteral("Warning"), Interaction::Icon::Warning, Interaction::Buttons::OkCancel,
+         Interaction::Button::Cancel});
     if (answer != Interaction::Button::Ok) return false;
 
     AnswerBuffer buffer;

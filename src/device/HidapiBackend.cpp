@@ -1,9 +1,9 @@
 #include "device/HidapiBackend.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <hidapi/hidapi.h>
 #include <libudev.h>
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstring>
@@ -33,7 +33,8 @@ void AddUdevFacts(udev* context, HidDeviceInfo& info) {
     UdevDevice device(udev_device_new_from_subsystem_sysname(context, "hidraw", Sysname(info.path).constData()));
     if (!device) return;
     // Parents belong to the child and are released with it.
-    if (udev_device* usbInterface = udev_device_get_parent_with_subsystem_devtype(device.get(), "usb", "usb_interface")) {
+    if (udev_device* usbInterface =
+            udev_device_get_parent_with_subsystem_devtype(device.get(), "usb", "usb_interface")) {
         if (const char* name = udev_device_get_sysattr_value(usbInterface, "interface"))
             info.product = QString::fromUtf8(name);
     }
@@ -95,14 +96,21 @@ InputReportLayout ParseInputReportLayout(const QByteArray& descriptor) {
         unsigned long value = 0;
         for (int b = 0; b < size; ++b) value |= static_cast<unsigned long>(d[i + 1 + b]) << (8 * b);
         switch (prefix & 0xFC) {
-        case 0x74: reportSize = static_cast<long>(value); break;   // Report Size
-        case 0x94: reportCount = static_cast<long>(value); break;  // Report Count
-        case 0x84:                                                  // Report ID
-            reportId = static_cast<int>(value);
-            numbered = true;
-            break;
-        case 0x80: bits[reportId] += reportSize * reportCount; break;  // Input
-        default: break;
+            case 0x74:
+                reportSize = static_cast<long>(value);
+                break;  // Report Size
+            case 0x94:
+                reportCount = static_cast<long>(value);
+                break;  // Report Count
+            case 0x84:  // Report ID
+                reportId = static_cast<int>(value);
+                numbered = true;
+                break;
+            case 0x80:
+                bits[reportId] += reportSize * reportCount;
+                break;  // Input
+            default:
+                break;
         }
         i += 1 + size;
     }

@@ -13,10 +13,18 @@ Interaction::Button QtInteraction::MessageBox(const Box& box) {
     message.setWindowTitle(box.caption);
     message.setText(box.text);
     switch (box.icon) {
-    case Icon::Error: message.setIcon(QMessageBox::Critical); break;
-    case Icon::Information: message.setIcon(QMessageBox::Information); break;
-    case Icon::Warning: message.setIcon(QMessageBox::Warning); break;
-    case Icon::Question: message.setIcon(QMessageBox::Question); break;
+        case Icon::Error:
+            message.setIcon(QMessageBox::Critical);
+            break;
+        case Icon::Information:
+            message.setIcon(QMessageBox::Information);
+            break;
+        case Icon::Warning:
+            message.setIcon(QMessageBox::Warning);
+            break;
+        case Icon::Question:
+            message.setIcon(QMessageBox::Question);
+            break;
     }
     QPushButton* ok = message.addButton(QMessageBox::Ok);
     QPushButton* cancel = box.buttons == Buttons::OkCancel ? message.addButton(QMessageBox::Cancel) : nullptr;

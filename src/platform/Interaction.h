@@ -34,7 +34,9 @@ public:
     virtual QString ChooseFile(const QString& caption, const QString& filter) = 0;
 
     // The boxes of the program, one call each.
-    Button Error(const QString& text) { return MessageBox({text, QStringLiteral("Error"), Icon::Error, Buttons::Ok, Button::Ok}); }
+    Button Error(const QString& text) {
+        return MessageBox({text, QStringLiteral("Error"), Icon::Error, Buttons::Ok, Button::Ok});
+    }
     Button Information(const QString& text) {
         return MessageBox({text, QStringLiteral("Information"), Icon::Information, Buttons::Ok, Button::Ok});
     }

@@ -6,13 +6,13 @@
 
 #include <QCalendarWidget>
 #include <QDateEdit>
-#include <QRadioButton>
 #include <QFrame>
-#include <QIcon>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTimerEvent>
 
@@ -74,75 +74,81 @@ TemplateDialog::TemplateDialog(const WindowTemplate& layout, Interaction& intera
     for (const ControlSpec& c : layout.controls) {
         QWidget* w = nullptr;
         switch (c.kind) {
-        case ControlKind::Static:
-        case ControlKind::CentredStatic:
-        case ControlKind::RightStatic: {
-            auto* label = new QLabel(c.text, this);
-            label->setAlignment(c.kind == ControlKind::CentredStatic ? Qt::AlignHCenter | Qt::AlignTop
-                                : c.kind == ControlKind::RightStatic ? Qt::AlignRight | Qt::AlignTop
-                                                                     : Qt::AlignLeft | Qt::AlignTop);
-            w = label;
-            break;
-        }
-        case ControlKind::Edit:
-        case ControlKind::PasswordEdit: {
-            auto* edit = new QLineEdit(c.text, this);
-            if (c.kind == ControlKind::PasswordEdit) edit->setEchoMode(QLineEdit::Password);
-            w = edit;
-            break;
-        }
-        case ControlKind::PushButton:
-        case ControlKind::DefaultButton: {
-            auto* button = new QPushButton(c.text, this);
-            button->setAutoDefault(false);
-            button->setDefault(c.kind == ControlKind::DefaultButton);
-            w = button;
-            break;
-        }
-        case ControlKind::GroupBox: {
-            auto* frame = new QFrame(this);
-            frame->setFrameShape(c.h <= 10 ? QFrame::HLine : QFrame::Box);
-            frame->setFrameShadow(QFrame::Sunken);
-            w = frame;
-            break;
-        }
-        case ControlKind::TabControl: {
-            // A tab strip on top of a framed page area, as one control.
-            auto* area = new QFrame(this);
-            area->setFrameShape(QFrame::StyledPanel);
-            auto* tabs = new QTabBar(area);
-            tabs->setObjectName(QStringLiteral("tabs"));
-            tabs->setExpanding(false);
-            tabs->setDrawBase(false);
-            w = area;
-            break;
-        }
-        case ControlKind::MonthCalendar: {
-            auto* calendar = new QCalendarWidget(this);
-            calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-            calendar->setSelectionMode(QCalendarWidget::SingleSelection);
-            w = calendar;
-            break;
-        }
-        case ControlKind::DateEdit: w = new QDateEdit(this); break;
-        case ControlKind::Radio: w = new QRadioButton(c.text, this); break;
-        case ControlKind::Frame: {
-            auto* frame = new QFrame(this);
-            frame->setFrameShape(QFrame::Box);
-            w = frame;
-            break;
-        }
-        case ControlKind::ImageButton: {
-            auto* button = new QPushButton(this);
-            button->setFlat(true);
-            button->setAutoDefault(false);
-            button->setIcon(QIcon(c.text));
-            button->setIconSize(QSize(units_.X(c.w), units_.Y(c.h)) - QSize(4, 4));
-            button->setCursor(Qt::PointingHandCursor);
-            w = button;
-            break;
-        }
-        case ControlKind::Placeholder: w = new QWidget(this); break;
+            case ControlKind::Static:
+            case ControlKind::CentredStatic:
+            case ControlKind::RightStatic: {
+                auto* label = new QLabel(c.text, this);
+                label->setAlignment(c.kind == ControlKind::CentredStatic ? Qt::AlignHCenter | Qt::AlignTop
+                                    : c.kind == ControlKind::RightStatic ? Qt::AlignRight | Qt::AlignTop
+                                                                         : Qt::AlignLeft | Qt::AlignTop);
+                w = label;
+                break;
+            }
+            case ControlKind::Edit:
+            case ControlKind::PasswordEdit: {
+                auto* edit = new QLineEdit(c.text, this);
+                if (c.kind == ControlKind::PasswordEdit) edit->setEchoMode(QLineEdit::Password);
+                w = edit;
+                break;
+            }
+            case ControlKind::PushButton:
+            case ControlKind::DefaultButton: {
+                auto* button = new QPushButton(c.text, this);
+                button->setAutoDefault(false);
+                button->setDefault(c.kind == ControlKind::DefaultButton);
+                w = button;
+                break;
+            }
+            case ControlKind::GroupBox: {
+                auto* frame = new QFrame(this);
+                frame->setFrameShape(c.h <= 10 ? QFrame::HLine : QFrame::Box);
+                frame->setFrameShadow(QFrame::Sunken);
+                w = frame;
+                break;
+            }
+            case ControlKind::TabControl: {
+                // A tab strip on top of a framed page area, as one control.
+                auto* area = new QFrame(this);
+                area->setFrameShape(QFrame::StyledPanel);
+                auto* tabs = new QTabBar(area);
+                tabs->setObjectName(QStringLiteral("tabs"));
+                tabs->setExpanding(false);
+                tabs->setDrawBase(false);
+                w = area;
+                break;
+            }
+            case ControlKind::MonthCalendar: {
+                auto* calendar = new QCalendarWidget(this);
+                calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+                calendar->setSelectionMode(QCalendarWidget::SingleSelection);
+                w = calendar;
+                break;
+            }
+            case ControlKind::DateEdit:
+                w = new QDateEdit(this);
+                break;
+            case ControlKind::Radio:
+                w = new QRadioButton(c.text, this);
+                break;
+            case ControlKind::Frame: {
+                auto* frame = new QFrame(this);
+                frame->setFrameShape(QFrame::Box);
+                w = frame;
+                break;
+            }
+            case ControlKind::ImageButton: {
+                auto* button = new QPushButton(this);
+                button->setFlat(true);
+                button->setAutoDefault(false);
+                button->setIcon(QIcon(c.text));
+                button->setIconSize(QSize(units_.X(c.w), units_.Y(c.h)) - QSize(4, 4));
+                button->setCursor(Qt::PointingHandCursor);
+                w = button;
+                break;
+            }
+            case ControlKind::Placeholder:
+                w = new QWidget(this);
+                break;
         }
         w->setGeometry(units_.X(c.x), units_.Y(c.y), units_.X(c.w), units_.Y(c.h));
         if (auto* label = qobject_cast<QLabel*>(w)) FitStatic(label);

@@ -1,7 +1,7 @@
 #include "platform/UdevDeviceMonitor.h"
 
-#include <QSocketNotifier>
 #include <libudev.h>
+#include <QSocketNotifier>
 
 UdevDeviceMonitor::UdevDeviceMonitor(std::function<std::set<std::string>()> search, QObject* parent, bool pollOnly,
                                      int pollMs)

@@ -15,7 +15,8 @@ QFont TemplateFont(const QString& family, int points) {
 
 DialogBaseUnits BaseUnits(const QFont& font) {
     const QFontMetricsF metrics(font);
-    const double letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const double letters =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     const int cx = (static_cast<int>(letters / 26) + 1) / 2;
     const int cy = static_cast<int>(std::ceil(metrics.ascent()) + std::ceil(metrics.descent()));
     return {cx, cy};

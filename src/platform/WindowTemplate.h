@@ -11,21 +11,21 @@
 // the windows of this program are drawn. TemplateDialog builds Qt widgets
 // from it.
 enum class ControlKind {
-    Static,          // left-aligned text
+    Static,  // left-aligned text
     CentredStatic,
     RightStatic,
-    Edit,            // one line
+    Edit,  // one line
     PasswordEdit,
     PushButton,
-    DefaultButton,   // pressed by Enter
-    GroupBox,        // drawn as a frame; a flat one is a separator line
+    DefaultButton,  // pressed by Enter
+    GroupBox,       // drawn as a frame; a flat one is a separator line
     TabControl,
     MonthCalendar,
-    DateEdit,        // a date with spin arrows, no calendar
+    DateEdit,  // a date with spin arrows, no calendar
     Radio,
-    Frame,           // an empty box
-    ImageButton,     // flat, hand cursor; its text is the picture's resource path
-    Placeholder,     // an empty rectangle that positions something else
+    Frame,        // an empty box
+    ImageButton,  // flat, hand cursor; its text is the picture's resource path
+    Placeholder,  // an empty rectangle that positions something else
 };
 
 struct ControlSpec {

@@ -46,7 +46,8 @@ void Pie(QPainter& painter, const QRectF& box, double startDegrees, double sweep
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour);
     // Clockwise with y down is counter-clockwise in QPainter's terms.
-    painter.drawPie(box, static_cast<int>(std::lround(-startDegrees * 16)), static_cast<int>(std::lround(-sweepDegrees * 16)));
+    painter.drawPie(box, static_cast<int>(std::lround(-startDegrees * 16)),
+                    static_cast<int>(std::lround(-sweepDegrees * 16)));
     painter.setBrush(Qt::NoBrush);
 }
 
@@ -98,8 +99,11 @@ void IntensityGauge(QPainter& painter, double a, double dy, const QRectF& titleB
     const struct {
         int kcal, minutes;
         const char* name;
-    } rows[] = {{n.vpacal, n.vpa, "Vigorous"}, {n.mpacal, n.mpa, "Moderate"}, {n.gpacal, n.gpa, "Gentle"},
-                {n.lpacal, n.lpa, "Low"},      {n.idlecal, n.idle, "Rest"}};
+    } rows[] = {{n.vpacal, n.vpa, "Vigorous"},
+                {n.mpacal, n.mpa, "Moderate"},
+                {n.gpacal, n.gpa, "Gentle"},
+                {n.lpacal, n.lpa, "Low"},
+                {n.idlecal, n.idle, "Rest"}};
     for (int r = 0; r < 5; ++r) {
         const double y = hy + 20 + 15 * r;
         cell(40, y, QString::number(rows[r].kcal));

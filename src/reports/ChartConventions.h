@@ -62,8 +62,8 @@ int WeekdayNudge(int weekday);
 QPointF NeedleEnd(double a, double dy);
 
 struct IntensityNumbers {
-    int idle = 0, lpa = 0, gpa = 0, mpa = 0, vpa = 0;                       // minutes
-    int idlecal = 0, lpacal = 0, gpacal = 0, mpacal = 0, vpacal = 0;        // kilocalories
+    int idle = 0, lpa = 0, gpa = 0, mpa = 0, vpa = 0;                 // minutes
+    int idlecal = 0, lpacal = 0, gpacal = 0, mpacal = 0, vpacal = 0;  // kilocalories
 };
 // The gauge, its title in `titleBox` and the table of intensities with its
 // header row at y = hy.

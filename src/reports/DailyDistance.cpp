@@ -36,7 +36,8 @@ void DailyDistance::Paint(QPainter& painter) {
     painter.setBrush(kGreen);
     for (int i = 1; i < kHours; ++i) {
         const DistanceColumn& c = columns[static_cast<std::size_t>(i)];
-        const QPointF corners[] = {{50.0 + 9 * i, 200 - c.y0}, {59.0 + 9 * i, 200 - c.y1}, {59.0 + 9 * i, 200}, {50.0 + 9 * i, 200}};
+        const QPointF corners[] = {
+            {50.0 + 9 * i, 200 - c.y0}, {59.0 + 9 * i, 200 - c.y1}, {59.0 + 9 * i, 200}, {50.0 + 9 * i, 200}};
         painter.drawPolygon(corners, 4, Qt::OddEvenFill);
     }
     painter.setBrush(Qt::NoBrush);

@@ -3,7 +3,6 @@
 #include "platform/Clock.h"
 #include "service/ServiceAnswer.h"
 
-
 void ReadDailyAnswer(const Json::Value& a, DailyNumbers& d) {
     d.steps = MemberInt(a, "steps");
     ReadArrayMember(a, "stepsdetail", d.stepsdetail, DailyNumbers::kHours, LeadingInt);

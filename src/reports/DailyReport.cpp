@@ -19,15 +19,16 @@ namespace {
 
 WindowTemplate Template() {
     using K = ControlKind;
-    return PageTemplate(205, {{DailyReport::kTitle, K::CentredStatic, QStringLiteral("DATE"), 178, 5, 78, 12},
-                              {DailyReport::kPrevious, K::PushButton, QStringLiteral("<"), 165, 5, 10, 10},
-                              {DailyReport::kNext, K::PushButton, QStringLiteral(">"), 259, 5, 10, 10},
-                              {DailyReport::kCalendar, K::ImageButton, QStringLiteral(":/calendar.png"), 278, 0, 17, 16},
-                              {DailyReport::kStepsAt, K::Static, QString(), 8, 16, 1, 1, true},
-                              {DailyReport::kSummaryAt, K::Static, QString(), 152, 20, 1, 1, true},
-                              {DailyReport::kDistanceAt, K::Static, QString(), 296, 16, 1, 1, true},
-                              {DailyReport::kActTimeAt, K::Static, QString(), 8, 128, 1, 1, true},
-                              {DailyReport::kCalorieAt, K::Static, QString(), 296, 128, 1, 1, true}});
+    return PageTemplate(205,
+                        {{DailyReport::kTitle, K::CentredStatic, QStringLiteral("DATE"), 178, 5, 78, 12},
+                         {DailyReport::kPrevious, K::PushButton, QStringLiteral("<"), 165, 5, 10, 10},
+                         {DailyReport::kNext, K::PushButton, QStringLiteral(">"), 259, 5, 10, 10},
+                         {DailyReport::kCalendar, K::ImageButton, QStringLiteral(":/calendar.png"), 278, 0, 17, 16},
+                         {DailyReport::kStepsAt, K::Static, QString(), 8, 16, 1, 1, true},
+                         {DailyReport::kSummaryAt, K::Static, QString(), 152, 20, 1, 1, true},
+                         {DailyReport::kDistanceAt, K::Static, QString(), 296, 16, 1, 1, true},
+                         {DailyReport::kActTimeAt, K::Static, QString(), 8, 128, 1, 1, true},
+                         {DailyReport::kCalorieAt, K::Static, QString(), 296, 128, 1, 1, true}});
 }
 
 }  // namespace
@@ -44,8 +45,11 @@ DailyReport::DailyReport(AppContext& app, QWidget* parent) : TabPage(Template(),
     actTime = new DailyActTime(this);
     calorie = new DailyCalorie(this);
     summary = new DailySummary(this);
-    const std::pair<QWidget*, int> places[] = {
-        {steps, kStepsAt}, {distance, kDistanceAt}, {actTime, kActTimeAt}, {calorie, kCalorieAt}, {summary, kSummaryAt}};
+    const std::pair<QWidget*, int> places[] = {{steps, kStepsAt},
+                                               {distance, kDistanceAt},
+                                               {actTime, kActTimeAt},
+                                               {calorie, kCalorieAt},
+                                               {summary, kSummaryAt}};
     for (const auto& [panel, at] : places) panel->move(Control(at)->pos());
     ShowDay();
 
@@ -75,8 +79,9 @@ void DailyReport::ShowDay() {
     distance->PullFromPage(day_, dpiScale);
     actTime->PullFromPage(day_, dpiScale);
     calorie->PullFromPage(day_, dpiScale);
-    for (QWidget* panel : {static_cast<QWidget*>(summary), static_cast<QWidget*>(steps), static_cast<QWidget*>(distance),
-                           static_cast<QWidget*>(actTime), static_cast<QWidget*>(calorie)})
+    for (QWidget* panel :
+         {static_cast<QWidget*>(summary), static_cast<QWidget*>(steps), static_cast<QWidget*>(distance),
+          static_cast<QWidget*>(actTime), static_cast<QWidget*>(calorie)})
         panel->update();
 }
 

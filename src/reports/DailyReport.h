@@ -17,8 +17,17 @@ class DailySummary;
 class DailyReport final : public TabPage {
     Q_OBJECT
 public:
-    enum Id { kTitle = 1148, kPrevious = 1000, kNext = 1001, kCalendar = 1056,
-              kStepsAt = 1026, kSummaryAt = 1027, kDistanceAt = 1028, kActTimeAt = 1029, kCalorieAt = 1031 };
+    enum Id {
+        kTitle = 1148,
+        kPrevious = 1000,
+        kNext = 1001,
+        kCalendar = 1056,
+        kStepsAt = 1026,
+        kSummaryAt = 1027,
+        kDistanceAt = 1028,
+        kActTimeAt = 1029,
+        kCalorieAt = 1031
+    };
     static constexpr std::time_t kDay = 86400;
 
     DailyReport(AppContext& app, QWidget* parent);

@@ -47,13 +47,15 @@ void DailySummary::Paint(QPainter& painter) {
     goalRow(day_.distance / static_cast<float>(day_.goal_distance), 160,
             QString::asprintf("%.1f", static_cast<double>(day_.distance) / 1000), QStringLiteral("km"));
 
-    TextIn(painter, QRectF(95, 260, 90, 30), Qt::AlignRight, ActiveShare(day_.activityTime, day_.elapsedMinutes), 11, kGrey);
+    TextIn(painter, QRectF(95, 260, 90, 30), Qt::AlignRight, ActiveShare(day_.activityTime, day_.elapsedMinutes), 11,
+           kGrey);
     TextAt(painter, QPointF(185, 265), QStringLiteral("% active"), 8, kGrey);
     TextIn(painter, QRectF(95, 285, 90, 30), Qt::AlignRight, FormatThousands(day_.activityTime), 11, kGrey);
     TextAt(painter, QPointF(185, 290), QStringLiteral("minutes active"), 8, kGrey);
 
     TextIn(painter, QRectF(95, 370, 90, 30), Qt::AlignRight, QString::number(day_.alert), 11, kDarkGreen);
     TextAt(painter, QPointF(185, 375), QStringLiteral("inactivity alerts"), 8, kGrey);
-    TextIn(painter, QRectF(95, 470, 90, 30), Qt::AlignRight, FormatThousands(static_cast<int>(day_.calorie)), 11, kDarkGreen);
+    TextIn(painter, QRectF(95, 470, 90, 30), Qt::AlignRight, FormatThousands(static_cast<int>(day_.calorie)), 11,
+           kDarkGreen);
     TextAt(painter, QPointF(185, 475), QStringLiteral("Kcal burned"), 8, kGrey);
 }

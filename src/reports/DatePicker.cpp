@@ -8,20 +8,25 @@
 namespace {
 
 WindowTemplate Template() {
-    return WindowTemplate{215, QStringLiteral("Date"), 137, 103, QStringLiteral("Microsoft Sans Serif"), 8,
+    return WindowTemplate{215,
+                          QStringLiteral("Date"),
+                          137,
+                          103,
+                          QStringLiteral("Microsoft Sans Serif"),
+                          8,
                           {{DatePicker::kCalendar, ControlKind::MonthCalendar, QString(), 0, 0, 137, 88},
                            {DatePicker::kOk, ControlKind::DefaultButton, QStringLiteral("OK"), 116, 88, 18, 14}}};
 }
 
 }  // namespace
 
-DatePicker::DatePicker(TemplateDialog& owner, std::time_t shown)
-    : TemplateDialog(Template(), owner.Ui()), date(shown) {
+DatePicker::DatePicker(TemplateDialog& owner, std::time_t shown) : TemplateDialog(Template(), owner.Ui()), date(shown) {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("DatePicker { border: 1px solid gray; }"));
     if (QWidget* button = owner.Control(kCalendarButton)) move(button->mapToGlobal(QPoint(0, 0)));
     const std::tm local = Clock::ToLocal(date);
-    ControlAs<QCalendarWidget>(kCalendar)->setSelectedDate(QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday));
+    ControlAs<QCalendarWidget>(kCalendar)->setSelectedDate(
+        QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday));
     OnCommand(kOk, [this] {
         TakeSelection();
         accept();

@@ -100,8 +100,8 @@ void Insights::paintEvent(QPaintEvent* event) {
     TextAt(painter, QPointF(140, 150), QStringLiteral("Compare my performance to people"), 10, kGrey);
     TextAt(painter, QPointF(220, 180), QStringLiteral("similar to me"), 10, kGrey);
     const auto& v = values_;
-    Table(painter, 80, QStringLiteral("Me"), QStringLiteral("Average"), {v[kDaySteps], v[kDayDistance], v[kDayCalories]},
-          {v[kPeerSteps], v[kPeerDistance], v[kPeerCalories]});
+    Table(painter, 80, QStringLiteral("Me"), QStringLiteral("Average"),
+          {v[kDaySteps], v[kDayDistance], v[kDayCalories]}, {v[kPeerSteps], v[kPeerDistance], v[kPeerCalories]});
     TextAt(painter, QPointF(655, 165), QStringLiteral("My historical performance"), 10, kGrey);
     Table(painter, 570, QStringLiteral("Best"), QStringLiteral("Average"),
           {v[kBestSteps], v[kBestDistance], v[kBestCalories]},

@@ -12,8 +12,21 @@ class Insights final : public TabPage {
 public:
     enum Id { kBack = 1000, kDate = 1148, kOn = 1001, kCalendar = 1056 };
     // The twelve values, in the order of the three requests' members.
-    enum Value { kDaySteps, kDayDistance, kDayCalories, kPeerSteps, kPeerDistance, kPeerCalories,
-                 kBestSteps, kBestDistance, kBestCalories, kAverageSteps, kAverageDistance, kAverageCalories, kValues };
+    enum Value {
+        kDaySteps,
+        kDayDistance,
+        kDayCalories,
+        kPeerSteps,
+        kPeerDistance,
+        kPeerCalories,
+        kBestSteps,
+        kBestDistance,
+        kBestCalories,
+        kAverageSteps,
+        kAverageDistance,
+        kAverageCalories,
+        kValues
+    };
 
     Insights(AppContext& app, QWidget* parent);
 

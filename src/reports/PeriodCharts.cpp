@@ -38,17 +38,18 @@ void Axes(QPainter& painter, bool monthly, int days) {
 std::vector<QLineF> LineSegments(const std::array<float, PeriodNumbers::kMaxDays>& values, float total, double unit,
                                  int days, double x0, double dx) {
     std::vector<QLineF> segments;
-    auto height = [&](int i) { return total == 0 ? 0.0 : static_cast<double>(ValueHeight(values[static_cast<std::size_t>(i)], unit)); };
+    auto height = [&](int i) {
+        return total == 0 ? 0.0 : static_cast<double>(ValueHeight(values[static_cast<std::size_t>(i)], unit));
+    };
     for (int i = 1; i < days; ++i)
-        segments.emplace_back(QPointF(x0 + dx * (i - 1), 170 - std::trunc(height(i - 1))), QPointF(x0 + dx * i, 170 - height(i)));
+        segments.emplace_back(QPointF(x0 + dx * (i - 1), 170 - std::trunc(height(i - 1))),
+                              QPointF(x0 + dx * i, 170 - height(i)));
     return segments;
 }
 
 double WeeklyNeedleAngle(int mvpa) { return mvpa * 90.0 / 7 / 100; }
 
-double MonthlyNeedleAngle(int mvpa, int elapsedDays) {
-    return elapsedDays == 0 ? 1 : mvpa * 90.0 / elapsedDays / 100;
-}
+double MonthlyNeedleAngle(int mvpa, int elapsedDays) { return elapsedDays == 0 ? 1 : mvpa * 90.0 / elapsedDays / 100; }
 
 StepsChart::StepsChart(bool monthly, QWidget* page)
     : ChartPanel(160, 127, page), monthly_(monthly), days_(monthly ? 31 : 7), numbers_(days_) {}
@@ -78,7 +79,8 @@ void StepsChart::Paint(QPainter& painter) {
         TextIn(painter, QRectF(10, 207, 190, 15), Qt::AlignRight, QStringLiteral("Steps taken this month:"), 8, kGrey);
         TextAt(painter, QPointF(200, 205), FormatThousands(numbers_.steps), 10, kDarkGreen);
     } else {
-        TextIn(painter, QRectF(10, 207, 205, 15), Qt::AlignRight, QStringLiteral("Steps taken in the last 7 days:"), 8, kGrey);
+        TextIn(painter, QRectF(10, 207, 205, 15), Qt::AlignRight, QStringLiteral("Steps taken in the last 7 days:"), 8,
+               kGrey);
         TextAt(painter, QPointF(215, 205), FormatThousands(numbers_.steps), 10, kDarkGreen);
     }
     AxisCaption(painter, 140, QStringLiteral("steps"));
@@ -112,7 +114,8 @@ void DistanceChart::Paint(QPainter& painter) {
            QString::asprintf("%.1f", static_cast<double>(numbers_.distance) / 1000), 10, kDarkGreen);
     TextAt(painter, QPointF(165, 200), QStringLiteral("km traveled"), 8, kDarkGreen);
     painter.fillRect(QRectF(87, 222, 6, 6), kGrey);
-    TextIn(painter, QRectF(95, 218, 65, 18), Qt::AlignRight, FormatThousands(static_cast<int>(numbers_.calorie)), 10, kGrey);
+    TextIn(painter, QRectF(95, 218, 65, 18), Qt::AlignRight, FormatThousands(static_cast<int>(numbers_.calorie)), 10,
+           kGrey);
     TextAt(painter, QPointF(165, 220), QStringLiteral("Kcal burned"), 8, kGrey);
     AxisCaption(painter, monthly_ ? 140 : 145, QStringLiteral("distance"));
 }

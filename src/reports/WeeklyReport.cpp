@@ -15,20 +15,21 @@ namespace {
 
 WindowTemplate Template() {
     using K = ControlKind;
-    return PageTemplate(208, {{WeeklyReport::kWeekTitle, K::CentredStatic, QStringLiteral("WEEK"), 178, 5, 78, 12},
-                              {WeeklyReport::kWeekBack, K::PushButton, QStringLiteral("<"), 165, 5, 10, 10},
-                              {WeeklyReport::kWeekOn, K::PushButton, QStringLiteral(">"), 259, 5, 10, 10},
-                              {WeeklyReport::kCalendar, K::ImageButton, QStringLiteral(":/calendar.png"), 278, 0, 17, 16},
-                              {WeeklyReport::kMonthTitle, K::CentredStatic, QStringLiteral("MONTH"), 178, 126, 78, 12},
-                              {WeeklyReport::kMonthBack, K::PushButton, QStringLiteral("<"), 165, 126, 10, 10},
-                              {WeeklyReport::kMonthOn, K::PushButton, QStringLiteral(">"), 259, 126, 10, 10},
-                              {-1, K::GroupBox, QString(), 0, 116, 429, 9},
-                              {1026, K::Static, QString(), 8, 17, 1, 1, true},
-                              {1027, K::Static, QString(), 152, 17, 1, 1, true},
-                              {1028, K::Static, QString(), 296, 17, 1, 1, true},
-                              {1029, K::Static, QString(), 8, 138, 1, 1, true},
-                              {1030, K::Static, QString(), 152, 138, 1, 1, true},
-                              {1031, K::Static, QString(), 296, 138, 1, 1, true}});
+    return PageTemplate(208,
+                        {{WeeklyReport::kWeekTitle, K::CentredStatic, QStringLiteral("WEEK"), 178, 5, 78, 12},
+                         {WeeklyReport::kWeekBack, K::PushButton, QStringLiteral("<"), 165, 5, 10, 10},
+                         {WeeklyReport::kWeekOn, K::PushButton, QStringLiteral(">"), 259, 5, 10, 10},
+                         {WeeklyReport::kCalendar, K::ImageButton, QStringLiteral(":/calendar.png"), 278, 0, 17, 16},
+                         {WeeklyReport::kMonthTitle, K::CentredStatic, QStringLiteral("MONTH"), 178, 126, 78, 12},
+                         {WeeklyReport::kMonthBack, K::PushButton, QStringLiteral("<"), 165, 126, 10, 10},
+                         {WeeklyReport::kMonthOn, K::PushButton, QStringLiteral(">"), 259, 126, 10, 10},
+                         {-1, K::GroupBox, QString(), 0, 116, 429, 9},
+                         {1026, K::Static, QString(), 8, 17, 1, 1, true},
+                         {1027, K::Static, QString(), 152, 17, 1, 1, true},
+                         {1028, K::Static, QString(), 296, 17, 1, 1, true},
+                         {1029, K::Static, QString(), 8, 138, 1, 1, true},
+                         {1030, K::Static, QString(), 152, 138, 1, 1, true},
+                         {1031, K::Static, QString(), 296, 138, 1, 1, true}});
 }
 
 }  // namespace
@@ -80,7 +81,8 @@ void WeeklyReport::FetchMonth() {
 }
 
 void WeeklyReport::ShowWeek() {
-    SetControlText(kWeekTitle, Clock::FormatLocal(weekStart_, "%m/%d - ") + Clock::FormatLocal(weekStart_ + kSixDays, "%m/%d"));
+    SetControlText(kWeekTitle,
+                   Clock::FormatLocal(weekStart_, "%m/%d - ") + Clock::FormatLocal(weekStart_ + kSixDays, "%m/%d"));
     weeklySteps->PullFromPage(week_, dpiScale);
     weeklyDistance->PullFromPage(week_, dpiScale);
     weeklyActTime->PullFromPage(week_, dpiScale);

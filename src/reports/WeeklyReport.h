@@ -15,8 +15,15 @@ class StepsChart;
 class WeeklyReport final : public TabPage {
     Q_OBJECT
 public:
-    enum Id { kWeekTitle = 1153, kWeekBack = 1000, kWeekOn = 1001, kCalendar = 1056, kMonthTitle = 1149,
-              kMonthBack = 1002, kMonthOn = 1003 };
+    enum Id {
+        kWeekTitle = 1153,
+        kWeekBack = 1000,
+        kWeekOn = 1001,
+        kCalendar = 1056,
+        kMonthTitle = 1149,
+        kMonthBack = 1002,
+        kMonthOn = 1003
+    };
     static constexpr std::time_t kSixDays = 518400;
     static constexpr std::time_t kWeek = 604800;
 

@@ -4,9 +4,7 @@
 
 #include <cstdio>
 
-QByteArray FormValue(const QString& value) {
-    return QUrl::toPercentEncoding(value, "*", "~").replace("%20", "+");
-}
+QByteArray FormValue(const QString& value) { return QUrl::toPercentEncoding(value, "*", "~").replace("%20", "+"); }
 
 QByteArray PathSegment(const QString& value) { return QUrl::toPercentEncoding(value); }
 

@@ -113,8 +113,8 @@ struct HttpTransport::Request {
 
     QString path;
     bool post = false;
-    QByteArray body;  // sent whole (form and byte bodies)
-    bool text = true;  // text answer: room for the terminator, BOM removal
+    QByteArray body;                    // sent whole (form and byte bodies)
+    bool text = true;                   // text answer: room for the terminator, BOM removal
     MultipartSource* source = nullptr;  // streamed multipart body instead of `body`
     curl_off_t sourceLength = 0;
 };
@@ -153,9 +153,9 @@ std::size_t HttpTransport::HttpGetBytes(const QString& path, AnswerBuffer& answe
 
 QByteArray HttpTransport::MultipartPreamble(const QString& email, const QString& groupName) {
     const QByteArray separator = QByteArray("--") + kBoundary + "\r\n";
-    return separator + "Content-Disposition: form-data; name=\"email\"\r\n\r\n" + email.toUtf8() + "\r\n" +
-           separator + "Content-Disposition: form-data; name=\"groupname\"\r\n\r\n" + groupName.toUtf8() + "\r\n" +
-           separator + "Content-Disposition: form-data; name=\"fileToUpload\"; filename=\"DummyFileName\"\r\n" +
+    return separator + "Content-Disposition: form-data; name=\"email\"\r\n\r\n" + email.toUtf8() + "\r\n" + separator +
+           "Content-Disposition: form-data; name=\"groupname\"\r\n\r\n" + groupName.toUtf8() + "\r\n" + separator +
+           "Content-Disposition: form-data; name=\"fileToUpload\"; filename=\"DummyFileName\"\r\n" +
            "Content-Type: image/jpeg\r\n\r\n";
 }
 
@@ -172,7 +172,8 @@ std::size_t HttpTransport::HttpPostMultipart(const QString& path, const QString&
     }
     QFile file(picturePath);
     if (!file.open(QIODevice::ReadOnly))
-        throw HttpError(QStringLiteral("The picture file %1 could not be opened: %2").arg(picturePath, file.errorString()));
+        throw HttpError(
+            QStringLiteral("The picture file %1 could not be opened: %2").arg(picturePath, file.errorString()));
 
     const QByteArray preamble = MultipartPreamble(email, groupName);
     const QByteArray trailer = MultipartTrailer();

@@ -31,16 +31,21 @@ QString MemberText(const Json::Value& object, const char* key) {
 
 QString ValueText(const Json::Value& v) {
     switch (v.type()) {
-    case Json::stringValue: return QString::fromUtf8(v.asCString());
-    case Json::intValue: return QString::number(v.asLargestInt());
-    case Json::uintValue: return QString::number(v.asLargestUInt());
-    case Json::realValue: {
-        char text[32];
-        const auto result = std::to_chars(text, text + sizeof text, v.asDouble());
-        return QString::fromLatin1(text, result.ptr - text);
-    }
-    case Json::booleanValue: return v.asBool() ? QStringLiteral("true") : QStringLiteral("false");
-    default: return {};
+        case Json::stringValue:
+            return QString::fromUtf8(v.asCString());
+        case Json::intValue:
+            return QString::number(v.asLargestInt());
+        case Json::uintValue:
+            return QString::number(v.asLargestUInt());
+        case Json::realValue: {
+            char text[32];
+            const auto result = std::to_chars(text, text + sizeof text, v.asDouble());
+            return QString::fromLatin1(text, result.ptr - text);
+        }
+        case Json::booleanValue:
+            return v.asBool() ? QStringLiteral("true") : QStringLiteral("false");
+        default:
+            return {};
     }
 }
 

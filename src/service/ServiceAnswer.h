@@ -2,8 +2,8 @@
 
 #include "service/AnswerBuffer.h"
 
-#include <QString>
 #include <json/value.h>
+#include <QString>
 
 #include <algorithm>
 #include <array>

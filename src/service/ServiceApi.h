@@ -23,7 +23,7 @@ struct NewAccount {
     float weight = 0, height = 0, length = 0;
 };
 QString CreateBody(const NewAccount& account);
-QString UserImagePath();                     // multipart upload
+QString UserImagePath();  // multipart upload
 QString UserImageOfPath(const QString& email);
 QString ChangePasswordPath();
 QString ChangePasswordBody(const QString& email, const QString& password, const QString& newPassword);

@@ -81,13 +81,11 @@ QByteArray ProfileBody(const UserProfile& p, const ConvertedTexts& t, const QStr
                      {"activityArrayData", activityArrayData}});
 }
 
-
 }  // namespace
 
 QByteArray TypedProfileBody(const UserProfile& p) {
-    const ConvertedTexts typed{QString::number(p.sex),      WholeNumberText(p.weight),
-                               WholeNumberText(p.height),             WholeNumberText(p.length),
-                               QString::number(p.goalStep), QString::number(p.goalDistance)};
+    const ConvertedTexts typed{QString::number(p.sex),    WholeNumberText(p.weight),   WholeNumberText(p.height),
+                               WholeNumberText(p.length), QString::number(p.goalStep), QString::number(p.goalDistance)};
     return ProfileBody(p, typed, p.mac, p.activityArrayData);
 }
 

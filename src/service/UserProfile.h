@@ -1,8 +1,8 @@
 #pragma once
 
+#include <json/value.h>
 #include <QByteArray>
 #include <QString>
-#include <json/value.h>
 
 #include <optional>
 
@@ -11,8 +11,8 @@ class HttpTransport;
 // The user's record at the web service, read whole and written back whole.
 struct UserProfile {
     QString sn, email, mobile, password, firstname, lastname, country;
-    int sex = 0;  // 0 male, 1 female
-    QString state, birthday;  // birthday "%Y-%m-%d"
+    int sex = 0;                               // 0 male, 1 female
+    QString state, birthday;                   // birthday "%Y-%m-%d"
     float weight = 0, height = 0, length = 0;  // kg, cm, cm
     QString mac;
     int goalStep = 0, goalDistance = 0;  // steps, metres

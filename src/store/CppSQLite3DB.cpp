@@ -13,9 +13,7 @@ namespace {
 // cannot loop forever.
 constexpr int kSchemaAttempts = 4;
 
-QString ErrorText(sqlite3* db) {
-    return QString::fromUtf16(static_cast<const char16_t*>(sqlite3_errmsg16(db)));
-}
+QString ErrorText(sqlite3* db) { return QString::fromUtf16(static_cast<const char16_t*>(sqlite3_errmsg16(db))); }
 
 struct StatementGuard {
     sqlite3_stmt* statement = nullptr;
@@ -57,9 +55,7 @@ void CppSQLite3DB::RequireOpen() const {
     if (!db_) throw CppSQLite3Exception(CppSQLite3Exception::kWrapperError, QStringLiteral("Database not open"));
 }
 
-void CppSQLite3DB::ThrowLastError(int code) const {
-    throw CppSQLite3Exception(code, ErrorText(db_.get()));
-}
+void CppSQLite3DB::ThrowLastError(int code) const { throw CppSQLite3Exception(code, ErrorText(db_.get())); }
 
 namespace {
 
@@ -107,7 +103,8 @@ CppSQLite3Query CppSQLite3DB::RunQuery(const QString& sql, std::initializer_list
     for (int attempt = 1;; ++attempt) {
         StatementGuard guard{Prepare(sql, parameters)};
         const int rc = sqlite3_step(guard.statement);
-        if (rc == SQLITE_DONE || rc == SQLITE_ROW) return CppSQLite3Query(db_.get(), guard.Release(), rc == SQLITE_DONE);
+        if (rc == SQLITE_DONE || rc == SQLITE_ROW)
+            return CppSQLite3Query(db_.get(), guard.Release(), rc == SQLITE_DONE);
 
         const QString detail = ErrorText(db_.get());
         const int finalized = guard.Finalize();

@@ -65,5 +65,6 @@ void EnsureStore(const QString& path) {
 }
 
 QString DefaultDatabasePath() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/R3loHealth/R3lo.db");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/R3loHealth/R3lo.db");
 }

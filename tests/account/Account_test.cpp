@@ -9,13 +9,13 @@
 #include "support/ShellFixture.h"
 #include "support/TestServer.h"
 
+#include <gtest/gtest.h>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -36,11 +36,14 @@ QString SavePicture(const QString& path, int width, int height) {
 class AccountTest : public ShellFixture {
 protected:
     void Fill(Regist& form, const QString& email, const QString& password, const QString& confirm) {
-        const std::pair<int, QString> fields[] = {
-            {Regist::kEmail, email},          {Regist::kPassword, password},        {Regist::kConfirm, confirm},
-            {Regist::kNickname, QStringLiteral("NEWBIE")}, {Regist::kFirstName, QStringLiteral("Nora")},
-            {Regist::kLastName, QStringLiteral("Ng")},      {Regist::kCountry, QStringLiteral("Taiwan")},
-            {Regist::kState, QStringLiteral("Taipei")}};
+        const std::pair<int, QString> fields[] = {{Regist::kEmail, email},
+                                                  {Regist::kPassword, password},
+                                                  {Regist::kConfirm, confirm},
+                                                  {Regist::kNickname, QStringLiteral("NEWBIE")},
+                                                  {Regist::kFirstName, QStringLiteral("Nora")},
+                                                  {Regist::kLastName, QStringLiteral("Ng")},
+                                                  {Regist::kCountry, QStringLiteral("Taiwan")},
+                                                  {Regist::kState, QStringLiteral("Taipei")}};
         for (const auto& [id, text] : fields) form.SetControlText(id, text);
     }
     void Click(TemplateDialog& dialog, int id) { dialog.ControlAs<QAbstractButton>(id)->click(); }
@@ -72,7 +75,8 @@ TEST_F(AccountTest, RegistrationChecksInOrder) {
 TEST_F(AccountTest, UnitSwitch) {
     Regist form(*app_);
     auto values = [&] {
-        return QStringList{form.ControlText(Regist::kWeight), form.ControlText(Regist::kHeight), form.ControlText(Regist::kLength)}
+        return QStringList{form.ControlText(Regist::kWeight), form.ControlText(Regist::kHeight),
+                           form.ControlText(Regist::kLength)}
             .join(' ');
     };
     Click(form, Regist::kImperial);
@@ -225,7 +229,8 @@ TEST_F(AccountTest, ChangePasswordOutcomes) {
     };
     EXPECT_EQ(submit("secret1", "better1", "Better1"), QStringLiteral("Please confirm your password. "));
     EXPECT_EQ(submit("wrong", "better1", "better1"), QStringLiteral("Wrong e-mail or password."));
-    EXPECT_EQ(submit("secret1", "short", "short"), QStringLiteral("The new password must have at least six characters."));
+    EXPECT_EQ(submit("secret1", "short", "short"),
+              QStringLiteral("The new password must have at least six characters."));
     EXPECT_EQ(submit("secret1", "better1", "better1"), QStringLiteral("You have successfully set a new password! "));
     EXPECT_EQ(ui_.boxes.back().caption, QStringLiteral("Information"));
     EXPECT_EQ(LogInCode(QStringLiteral("ann@example.com"), QStringLiteral("better1")), 0);
@@ -235,7 +240,8 @@ TEST_F(AccountTest, ChangePasswordOutcomes) {
     server.Enqueue(TestServer::Reply{.status = 500});
     HttpTransport transport(server.Host());
     AppContext app{session_, databasePath_, transport, hid_, ui_, clock_, hid_.Notifier()};
-    for (const char* expected : {"Password must be 6 characters or longer.", "Password change failed due to network failure."}) {
+    for (const char* expected :
+         {"Password must be 6 characters or longer.", "Password change failed due to network failure."}) {
         ChangePwd dialog(app);
         Click(dialog, ChangePwd::kSubmit);
         EXPECT_EQ(ui_.boxes.back().text, QLatin1String(expected));

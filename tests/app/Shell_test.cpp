@@ -10,12 +10,12 @@
 #include "support/ShellFixture.h"
 #include "support/TestServer.h"
 
+#include <gtest/gtest.h>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QThread>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -163,8 +163,9 @@ TEST_F(ShellTest, GuestWhenNoDeviceComes) {
     Store(QString(), QString());
     Login login(*app_);
     TypeAndLogIn(login, kAnn, QStringLiteral("secret1"));
-    EXPECT_EQ(BoxTexts(), (std::vector<QString>{QStringLiteral("If you have a R3LO device,\nconnect it to USB port now."),
-                                                QStringLiteral("No R3LO device found.\n\nYou login as a guest.")}));
+    EXPECT_EQ(BoxTexts(),
+              (std::vector<QString>{QStringLiteral("If you have a R3LO device,\nconnect it to USB port now."),
+                                    QStringLiteral("No R3LO device found.\n\nYou login as a guest.")}));
     EXPECT_EQ(login.result(), QDialog::Accepted);
     EXPECT_EQ(Stored(StoreKey::UserEmail), kAnn);
     EXPECT_EQ(Stored(StoreKey::PedoBleMac), QString());
@@ -184,18 +185,19 @@ TEST_F(ShellTest, DevicePluggedWhileAskedIsBound) {
               QStringLiteral("R3LO device (R-%1) found!\n\nWill be bound to your user account.").arg(id.mid(8)));
     EXPECT_EQ(login.result(), QDialog::Accepted);
     EXPECT_EQ(Stored(StoreKey::PedoBleMac), id);
-    EXPECT_EQ(ReadUserProfile(*transport_, kAnn)->mac, id);  // the profile re-saved with the device
+    EXPECT_EQ(ReadUserProfile(*transport_, kAnn)->mac, id);                      // the profile re-saved with the device
     EXPECT_EQ(device->IdentityBytes().mid(64, 8), QByteArray("WALKER\0\0", 8));  // the nickname written
     // The device is registered: another account cannot take it.
-    ASSERT_EQ(PostCode(ServiceApi::CreatePath(),
-                       ServiceApi::CreateBody({.email = QStringLiteral("bob@example.com"),
-                                               .password = QStringLiteral("secret1"), .weight = 70, .height = 170,
-                                               .length = 80})),
+    ASSERT_EQ(PostCode(ServiceApi::CreatePath(), ServiceApi::CreateBody({.email = QStringLiteral("bob@example.com"),
+                                                                         .password = QStringLiteral("secret1"),
+                                                                         .weight = 70,
+                                                                         .height = 170,
+                                                                         .length = 80})),
               0);
     AnswerBuffer answer;
-    const auto n = transport_->HttpPostBytes(ServiceApi::R3loRegPath(),
-                                             ServiceApi::R3loRegBody(QStringLiteral("bob@example.com"), id, QStringLiteral("x")),
-                                             answer);
+    const auto n = transport_->HttpPostBytes(
+        ServiceApi::R3loRegPath(), ServiceApi::R3loRegBody(QStringLiteral("bob@example.com"), id, QStringLiteral("x")),
+        answer);
     EXPECT_EQ(ReturnCode(*ParseAnswer(n, answer)), 7);
 }
 
@@ -203,7 +205,8 @@ TEST_F(ShellTest, AccountWithADeviceNeverTouchesTheAttachedOne) {
     SignedIn(kAnn, QString());
     auto owned = std::make_shared<VirtualR3lo>(clock_, VirtualR3loConfig{.serial = "OWN"});
     auto profile = *ReadUserProfile(*transport_, kAnn);
-    ASSERT_EQ(WriteUserProfile(*transport_, TextProfileBody(profile, QString::fromLatin1(owned->Config().deviceId))), 0);
+    ASSERT_EQ(WriteUserProfile(*transport_, TextProfileBody(profile, QString::fromLatin1(owned->Config().deviceId))),
+              0);
     auto attached = Plug({.serial = "OTHER", .seed = 9});
 
     Login login(*app_);
@@ -220,7 +223,8 @@ TEST_F(ShellTest, UnreadableDeviceSignsInAsGuest) {
     device->SetSilent(true);
     Login login(*app_);
     TypeAndLogIn(login, kAnn, QStringLiteral("secret1"));
-    EXPECT_EQ(BoxTexts(), (std::vector<QString>{QStringLiteral("The R3LO device could not be read.\n\nYou login as a guest.")}));
+    EXPECT_EQ(BoxTexts(),
+              (std::vector<QString>{QStringLiteral("The R3LO device could not be read.\n\nYou login as a guest.")}));
     EXPECT_EQ(Stored(StoreKey::PedoBleMac), QString());
     EXPECT_EQ(ReadUserProfile(*transport_, kAnn)->mac, QString());
 }
@@ -231,8 +235,8 @@ TEST(RegistrationRawData, BytesOutsideAsciiBecomeSpaces) {
     block[3] = '\x90';
     block[41] = '\x7F';
     block[71] = '\x1F';
-    EXPECT_EQ(RegistrationRawData(block), QStringLiteral(" AA AAAA") + QStringLiteral("A\x7F") + QString(29, 'A') +
-                                              QStringLiteral(" "));
+    EXPECT_EQ(RegistrationRawData(block),
+              QStringLiteral(" AA AAAA") + QStringLiteral("A\x7F") + QString(29, 'A') + QStringLiteral(" "));
 }
 
 TEST_F(ShellTest, TabsAndTheirTimers) {

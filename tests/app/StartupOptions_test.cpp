@@ -17,10 +17,10 @@ TEST(StartupOptions, Defaults) {
 TEST(StartupOptions, GivenValues) {
     QString error;
     bool help = false;
-    const auto options = ParseStartupOptions({QStringLiteral("r3lo"), QStringLiteral("--service-host"),
-                                              QStringLiteral("127.0.0.1:9000"), QStringLiteral("--database"),
-                                              QStringLiteral("/tmp/x/R3lo.db")},
-                                             error, help);
+    const auto options =
+        ParseStartupOptions({QStringLiteral("r3lo"), QStringLiteral("--service-host"), QStringLiteral("127.0.0.1:9000"),
+                             QStringLiteral("--database"), QStringLiteral("/tmp/x/R3lo.db")},
+                            error, help);
     ASSERT_TRUE(options) << error.toStdString();
     EXPECT_EQ(options->serviceHost, QStringLiteral("127.0.0.1:9000"));
     EXPECT_EQ(options->databasePath, QStringLiteral("/tmp/x/R3lo.db"));
@@ -52,10 +52,10 @@ TEST(StartupOptions, ServiceHostForms) {
         const char* host;
         bool valid;
     } cases[] = {
-        {"localhost", true},      {"localhost:8080", true}, {"api.r3lo.example", true}, {"10.0.0.2:80", true},
-        {"[::1]:8080", true},     {"host:0", false},        {"host:65536", false},      {"", false},
-        {"host/api", false},      {"user@host", false},     {"host:80?x", false},       {"-host", false},
-        {"host name", false},     {"host:", false},
+        {"localhost", true},  {"localhost:8080", true}, {"api.r3lo.example", true}, {"10.0.0.2:80", true},
+        {"[::1]:8080", true}, {"host:0", false},        {"host:65536", false},      {"", false},
+        {"host/api", false},  {"user@host", false},     {"host:80?x", false},       {"-host", false},
+        {"host name", false}, {"host:", false},
     };
     for (const auto& c : cases) EXPECT_EQ(IsValidServiceHost(QLatin1String(c.host)), c.valid) << c.host;
 }

@@ -8,8 +8,8 @@
 #include "service/ServiceApi.h"
 #include "sim/VirtualR3lo.h"
 
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <chrono>
@@ -64,14 +64,19 @@ void BM_ServiceUnderLoad(benchmark::State& state) {
     for (int c = 0; c < kClients; ++c) {
         emails.push_back(QStringLiteral("load%1@r3lo.example").arg(c));
         AnswerBuffer answer;
-        transport.HttpPostForm(ServiceApi::CreateBody({.email = emails.back(), .password = QStringLiteral("secret1"),
-                                                       .weight = 70, .height = 170, .length = 80}),
+        transport.HttpPostForm(ServiceApi::CreateBody({.email = emails.back(),
+                                                       .password = QStringLiteral("secret1"),
+                                                       .weight = 70,
+                                                       .height = 170,
+                                                       .length = 80}),
                                ServiceApi::CreatePath(), answer);
     }
     for (int k = 0; k < 30; ++k) {
         const auto bytes = device.RecordBytes(k);
         records.push_back(QString::fromLatin1(
-            QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())).toHex().toUpper()));
+            QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()))
+                .toHex()
+                .toUpper()));
     }
     auto accepted = [](std::size_t length, const AnswerBuffer& answer) {
         const auto parsed = ParseAnswer(length, answer);
@@ -79,15 +84,16 @@ void BM_ServiceUnderLoad(benchmark::State& state) {
     };
     auto import = [&](int c, int r) {
         AnswerBuffer answer;
-        const auto n = transport.HttpPostForm(
-            ServiceApi::Import3Body(emails[static_cast<std::size_t>(c)], 10000, 7500, records[static_cast<std::size_t>(r % 30)]),
-            ServiceApi::Import3Path(), answer);
+        const auto n = transport.HttpPostForm(ServiceApi::Import3Body(emails[static_cast<std::size_t>(c)], 10000, 7500,
+                                                                      records[static_cast<std::size_t>(r % 30)]),
+                                              ServiceApi::Import3Path(), answer);
         return accepted(n, answer);
     };
     auto daily = [&](int c, int r) {
         AnswerBuffer answer;
         const auto n = transport.HttpGetText(
-            ServiceApi::Daily4Path(emails[static_cast<std::size_t>(c)], QStringLiteral("2015-07-%1").arg(1 + r % 8, 2, 10, QLatin1Char('0'))),
+            ServiceApi::Daily4Path(emails[static_cast<std::size_t>(c)],
+                                   QStringLiteral("2015-07-%1").arg(1 + r % 8, 2, 10, QLatin1Char('0'))),
             answer);
         return accepted(n, answer);
     };

@@ -4,8 +4,8 @@
 #include "support/QtPrinters.h"
 #include "support/VirtualDeviceFixture.h"
 
-#include <QByteArray>
 #include <gtest/gtest.h>
+#include <QByteArray>
 
 namespace {
 
@@ -61,9 +61,9 @@ TEST(ClockPayload, PackedBcd) {
 
 TEST(TailWithNickname, CutsAtEightBytesAndKeepsTheHead) {
     const QByteArray tail = QByteArray("FW1.03 HW-B");
-    EXPECT_EQ(TailWithNickname(tail, "ANNABELLE_LEE"),
-              QByteArray("FW1.03 HW-B").leftJustified(24, '\0') + "ANNABELL");
-    EXPECT_EQ(TailWithNickname(tail, "BO"), QByteArray("FW1.03 HW-B").leftJustified(24, '\0') + QByteArray("BO\0\0\0\0\0\0", 8));
+    EXPECT_EQ(TailWithNickname(tail, "ANNABELLE_LEE"), QByteArray("FW1.03 HW-B").leftJustified(24, '\0') + "ANNABELL");
+    EXPECT_EQ(TailWithNickname(tail, "BO"),
+              QByteArray("FW1.03 HW-B").leftJustified(24, '\0') + QByteArray("BO\0\0\0\0\0\0", 8));
     // Never half a character: "JÜRGEN_X" is 9 bytes, "Ü" is two.
     EXPECT_EQ(TailWithNickname(QByteArray(), "J\xC3\x9CRGEN_X").mid(24), QByteArray("J\xC3\x9CRGEN_"));
     EXPECT_EQ(TailWithNickname(QByteArray(), "ABCDEFG\xC3\x9C").mid(24), QByteArray("ABCDEFG\0", 8));

@@ -22,8 +22,8 @@ TEST(ParseInterfacePath, WindowsStylePaths) {
         {R"(\\?\hid#vid_1164&pid_16b4&mi_00#7&2a1b3c4d&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030})", 0, 7},
         {R"(\\?\hid#vid_1164&pid_16b4&mi_01#7&2a1b3c4d&0&0000#{4d1e55b2})", 1, 7},
         {R"(\\?\hid#vid_1164&pid_16b4&mi_01#a3f&0)", 1, 0xA3F},
-        {R"(\\?\hid#vid_1164&pid_16b4#6&1234)", -1, -1},  // no "&mi_"
-        {R"(\\?\hid#vid_1164&pid_16b4&mi_#7)", -1, -1},    // no digit after it
+        {R"(\\?\hid#vid_1164&pid_16b4#6&1234)", -1, -1},        // no "&mi_"
+        {R"(\\?\hid#vid_1164&pid_16b4&mi_#7)", -1, -1},         // no digit after it
         {R"(\\?\hid#vid_1164&pid_16b4&mi_00&col01#7)", 0, -1},  // no "#" right after the number
         {R"(\\?\hid#vid_1164&pid_16b4&mi_00#&x)", 0, -1},       // no digit after "#"
         {"/dev/hidraw3", -1, -1},
@@ -59,8 +59,7 @@ HidDeviceInfo Listed(const char* path, int interfaceNumber = -1, const char* dev
 
 TEST(DeviceGrouping, ByInstanceKeyInEnumerationOrder) {
     ListedBackend backend({
-        Listed(R"(\\?\hid#vid_1164&pid_16b4&mi_00#7&aa#x)"),
-        Listed(R"(\\?\hid#vid_1164&pid_16b4&mi_00#8&bb#x)"),
+        Listed(R"(\\?\hid#vid_1164&pid_16b4&mi_00#7&aa#x)"), Listed(R"(\\?\hid#vid_1164&pid_16b4&mi_00#8&bb#x)"),
         Listed(R"(\\?\hid#vid_1164&pid_16b4&mi_01#8&bb#x)"),
         Listed(R"(\\?\hid#vid_1164&pid_16b4#9&cc)"),  // no interface part: a node of its own
         Listed(R"(\\?\hid#vid_1164&pid_16b4&mi_01#7&aa#x)"),
@@ -150,19 +149,16 @@ TEST_F(DeviceLinkTest, IdentityStrings) {
         const char* product1;
         bool passes;
     } cases[] = {
-        {"Quamon", "HID-IFC1", true},
-        {"QUAMON", "hid-ifc1", true},
-        {"Quamon Inc", "HID-IFC1", false},
-        {"Quamon", "HID-IFC0", false},
-        {"Quamon", "HID-IFC2", false},
+        {"Quamon", "HID-IFC1", true},  {"QUAMON", "hid-ifc1", true},  {"Quamon Inc", "HID-IFC1", false},
+        {"Quamon", "HID-IFC0", false}, {"Quamon", "HID-IFC2", false},
     };
     for (const auto& c : cases) {
         VirtualHidBackend backend;
         DeviceTable table;
         DeviceLink link(backend, table);
-        backend.Plug(std::make_shared<VirtualR3lo>(
-            clock_, VirtualR3loConfig{.manufacturer = QString::fromLatin1(c.manufacturer),
-                                      .product1 = QString::fromLatin1(c.product1)}));
+        backend.Plug(
+            std::make_shared<VirtualR3lo>(clock_, VirtualR3loConfig{.manufacturer = QString::fromLatin1(c.manufacturer),
+                                                                    .product1 = QString::fromLatin1(c.product1)}));
         ASSERT_EQ(link.RefreshDeviceTable(), 1);
         EXPECT_EQ(DeviceLink::CheckIdentity(*link.Slot0()), c.passes) << c.manufacturer << " " << c.product1;
     }

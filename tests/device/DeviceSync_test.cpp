@@ -8,11 +8,11 @@
 #include "store/CppSQLite3DB.h"
 #include "store/KeyValueStore.h"
 #include "support/QtPrinters.h"
-#include "support/TestServer.h"
 #include "support/ScriptedAppFixture.h"
+#include "support/TestServer.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 namespace {
 

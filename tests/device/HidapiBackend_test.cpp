@@ -2,8 +2,8 @@
 
 #include "device/DeviceLink.h"
 
-#include <QByteArray>
 #include <gtest/gtest.h>
+#include <QByteArray>
 
 namespace {
 

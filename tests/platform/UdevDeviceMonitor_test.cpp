@@ -1,9 +1,9 @@
 #include "platform/UdevDeviceMonitor.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "support/QtPrinters.h"
 
-#include <QImage>
 #include <gtest/gtest.h>
+#include <QImage>
 
 #include <cmath>
 
@@ -17,9 +17,16 @@ TEST(FormatThousands, Groups) {
     const struct {
         int value;
         const char* text;
-    } cases[] = {{0, "0"},         {999, "999"},           {1000, "1,000"},         {2468, "2,468"},
-                 {999999, "999,999"}, {1000000, "1,000,000"}, {1234567, "1,234,567"},
-                 {-5, "-5"},       {-123456, "-123456"},    {1000000000, "1000,000,000"},
+    } cases[] = {{0, "0"},
+                 {999, "999"},
+                 {1000, "1,000"},
+                 {2468, "2,468"},
+                 {999999, "999,999"},
+                 {1000000, "1,000,000"},
+                 {1234567, "1,234,567"},
+                 {-5, "-5"},
+                 {-123456, "-123456"},
+                 {1000000000, "1000,000,000"},
                  {2147483647, "2147,483,647"}};
     for (const auto& c : cases) EXPECT_EQ(FormatThousands(c.value), QLatin1String(c.text)) << c.value;
 }
@@ -90,7 +97,9 @@ TEST(DailyGeometry, GoalColoursAndBars) {
         int steps;
         QColor colour;
         float bar;
-    } cases[] = {{7999, chart::kRed, 135.983f}, {8000, chart::kAmber, 136.0f}, {10000, chart::kDarkGreen, 170.0f},
+    } cases[] = {{7999, chart::kRed, 135.983f},
+                 {8000, chart::kAmber, 136.0f},
+                 {10000, chart::kDarkGreen, 170.0f},
                  {20000, chart::kDarkGreen, 195.5f}};
     for (const auto& c : cases) {
         const float ratio = static_cast<float>(c.steps) / 10000.0f;
@@ -110,7 +119,7 @@ TEST(ChartConventions, ValueScale) {
     EXPECT_EQ(chart::ValueHeight(0, 10000), 0);
     EXPECT_FLOAT_EQ(chart::ValueHeight(10000, 10000), 100);
     EXPECT_FLOAT_EQ(chart::ValueHeight(5000, 10000), 50);
-    EXPECT_FLOAT_EQ(chart::ValueHeight(12000, 10000), 120);  // 1.2 units or more: 120 pixels
+    EXPECT_FLOAT_EQ(chart::ValueHeight(12000, 10000), 120);                       // 1.2 units or more: 120 pixels
     EXPECT_EQ(chart::ValueHeight(99999, 10000), std::nextafter(120.0f, 121.0f));  // the cap
     EXPECT_EQ(chart::WeekdayName(4), QStringLiteral("Thu"));
     EXPECT_EQ(chart::WeekdayNudge(5), 6);
@@ -132,7 +141,9 @@ TEST_P(PaintedPanels, TallestBarGaugeAndWhiteSummary) {
     steps.resize(400, 400);
     const QImage bars = steps.grab().toImage();
     // Hour 9's bar: x 131..138, from y 100 to 200; hour 10's from 150.
-    auto at = [&](double x, double y) { return bars.pixelColor(static_cast<int>(x * scale), static_cast<int>(y * scale)); };
+    auto at = [&](double x, double y) {
+        return bars.pixelColor(static_cast<int>(x * scale), static_cast<int>(y * scale));
+    };
     EXPECT_EQ(at(134.5, 120), chart::kLightGrey);
     EXPECT_EQ(at(143.5, 160), chart::kLightGrey);
     EXPECT_NE(at(143.5, 130), chart::kLightGrey);  // above the shorter bar

@@ -10,12 +10,12 @@
 #include "service/HttpTransport.h"
 #include "sim/VirtualHidBackend.h"
 #include "support/QtPrinters.h"
-#include "support/ShellFixture.h"
 #include "support/ScriptedAppFixture.h"
+#include "support/ShellFixture.h"
 #include "support/TestServer.h"
 
-#include <QPushButton>
 #include <gtest/gtest.h>
+#include <QPushButton>
 
 namespace {
 
@@ -29,12 +29,13 @@ TEST_F(DailyReportTest, FetchesTheDayFromTheService) {
     VirtualR3lo device(clock_, {.seed = 8});
     for (int k = 1; k >= 0; --k) {
         const auto bytes = device.RecordBytes(k);
-        ASSERT_EQ(PostCode(ServiceApi::Import3Path(),
-                           ServiceApi::Import3Body(kAnn, 12000, 8000,
-                                                   QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                                                                                  static_cast<qsizetype>(bytes.size()))
-                                                                           .toHex()))),
-                  0);
+        ASSERT_EQ(
+            PostCode(ServiceApi::Import3Path(),
+                     ServiceApi::Import3Body(kAnn, 12000, 8000,
+                                             QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                                                            static_cast<qsizetype>(bytes.size()))
+                                                                     .toHex()))),
+            0);
     }
     DailyReport page(*app_, nullptr);
     const auto expected = *Get(ServiceApi::Daily4Path(kAnn, QStringLiteral("2015-07-08")));

@@ -13,10 +13,10 @@
 #include "support/ScriptedAppFixture.h"
 #include "support/TestServer.h"
 
+#include <gtest/gtest.h>
 #include <QCalendarWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -138,7 +138,7 @@ TEST_F(WeeklyPageTest, NavigationAndRefusals) {
     EXPECT_EQ(page.Month().steps, 500);
 
     server_.EnqueueJson(R"({"returnCode":"2","steps":9})");  // refused: the numbers stay
-    server_.Enqueue(TestServer::Reply{.status = 503});     // no answer: the same
+    server_.Enqueue(TestServer::Reply{.status = 503});       // no answer: the same
     page.ControlAs<QPushButton>(WeeklyReport::kMonthOn)->click();
     page.ControlAs<QPushButton>(WeeklyReport::kMonthOn)->click();
     EXPECT_EQ(page.ControlText(WeeklyReport::kMonthTitle), QStringLiteral("Aug, 2015"));
@@ -167,7 +167,8 @@ TEST_F(WeeklyPageTest, InsightsKeepWhatAFailedRequestWouldHaveReplaced) {
 
     server_.EnqueueJson(R"({"returnCode":0,"steps":999,"distance":2500.8,"calorie":"1234567"})");
     server_.EnqueueJson(R"({"returnCode":0,"steps":1000,"distance":1,"calorie":2})");
-    server_.EnqueueJson(R"({"returnCode":0,"bestStep":20000,"bestDis":15000,"bestCal":3000,"avgStep":9000,"avgDis":7000,"avgCal":2000})");
+    server_.EnqueueJson(
+        R"({"returnCode":0,"bestStep":20000,"bestDis":15000,"bestCal":3000,"avgStep":9000,"avgDis":7000,"avgCal":2000})");
     page.ReloadAfterUpload();
     auto requests = server_.Requests();
     ASSERT_EQ(requests.size(), 3u);

@@ -7,10 +7,10 @@
 #include "support/QtPrinters.h"
 #include "support/ServiceFixture.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <json/reader.h>
+#include <QFile>
 
 #include <numeric>
 
@@ -50,10 +50,10 @@ protected:
         return PostCode(LoginPath(), LoginBody(email, password));
     }
     QString UploadHex(const std::vector<std::uint8_t>& record) {
-        return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(record.data()),
-                                              static_cast<qsizetype>(record.size()))
-                                       .toHex()
-                                       .toUpper());
+        return QString::fromLatin1(
+            QByteArray(reinterpret_cast<const char*>(record.data()), static_cast<qsizetype>(record.size()))
+                .toHex()
+                .toUpper());
     }
     int Upload(const QString& email, const std::vector<std::uint8_t>& record) {
         return PostCode(Import3Path(), Import3Body(email, 10000, 7500, UploadHex(record)));
@@ -84,12 +84,15 @@ TEST_F(ReferenceServiceTest, AccountsAndPasswords) {
     EXPECT_FALSE(AnswerMessage(*refused).isEmpty());
     EXPECT_EQ(Login(kBob, QStringLiteral("secret1")), kWrongPassword);
 
-    EXPECT_EQ(PostCode(ChangePasswordPath(), ChangePasswordBody(kAnn, QStringLiteral("wrong"), QStringLiteral("better1"))),
-              kWrongPassword);
-    EXPECT_EQ(PostCode(ChangePasswordPath(), ChangePasswordBody(kAnn, QStringLiteral("secret1"), QStringLiteral("short"))),
-              kBadInput);
-    EXPECT_EQ(PostCode(ChangePasswordPath(), ChangePasswordBody(kAnn, QStringLiteral("secret1"), QStringLiteral("better1"))),
-              0);
+    EXPECT_EQ(
+        PostCode(ChangePasswordPath(), ChangePasswordBody(kAnn, QStringLiteral("wrong"), QStringLiteral("better1"))),
+        kWrongPassword);
+    EXPECT_EQ(
+        PostCode(ChangePasswordPath(), ChangePasswordBody(kAnn, QStringLiteral("secret1"), QStringLiteral("short"))),
+        kBadInput);
+    EXPECT_EQ(
+        PostCode(ChangePasswordPath(), ChangePasswordBody(kAnn, QStringLiteral("secret1"), QStringLiteral("better1"))),
+        0);
     EXPECT_EQ(Login(kAnn, QStringLiteral("secret1")), kWrongPassword);
     EXPECT_EQ(Login(kAnn, QStringLiteral("better1")), 0);
 
@@ -150,7 +153,8 @@ TEST_F(ReferenceServiceTest, DeviceBindingAndUnpair) {
     const QString mac = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
     auto reg = [&](const QString& email, const QString& id) {
         AnswerBuffer answer;
-        const auto n = transport_->HttpPostBytes(R3loRegPath(), R3loRegBody(email, id, QStringLiteral("QMR3LO01 x")), answer);
+        const auto n =
+            transport_->HttpPostBytes(R3loRegPath(), R3loRegBody(email, id, QStringLiteral("QMR3LO01 x")), answer);
         return ReturnCode(*ParseAnswer(n, answer));
     };
     EXPECT_EQ(reg(kAnn, mac), 0);
@@ -221,9 +225,9 @@ TEST_F(ReferenceServiceTest, UploadedDaysComeBackConsistent) {
 TEST_F(ReferenceServiceTest, BadRecordsAreRefused) {
     ASSERT_EQ(Create(kAnn), 0);
     const QString bodies[] = {
-        Import3Body(kAnn, 10000, 7500, QStringLiteral("0AFF0")),    // odd length
-        Import3Body(kAnn, 10000, 7500, QStringLiteral("0AXX00")),   // not hex
-        Import3Body(kAnn, 10000, 7500, QStringLiteral("0AFF00")),   // not a record
+        Import3Body(kAnn, 10000, 7500, QStringLiteral("0AFF0")),       // odd length
+        Import3Body(kAnn, 10000, 7500, QStringLiteral("0AXX00")),      // not hex
+        Import3Body(kAnn, 10000, 7500, QStringLiteral("0AFF00")),      // not a record
         Import3Body(kAnn, 10000, 7500, QStringLiteral("01DF070D01")),  // month 13
     };
     for (const QString& body : bodies) {
@@ -291,7 +295,8 @@ TEST_F(ReferenceServiceTest, Activities) {
     EXPECT_EQ(list(QStringLiteral("cy@example.com")).size(), 0u);
 
     const int sn = mine[0]["sn"].asInt();
-    EXPECT_EQ(PostCode(ActivityUpdatePath(), ActivityUpdateBody(sn, QStringLiteral("bob@example.com,cy@example.com"))), 0);
+    EXPECT_EQ(PostCode(ActivityUpdatePath(), ActivityUpdateBody(sn, QStringLiteral("bob@example.com,cy@example.com"))),
+              0);
     EXPECT_EQ(list(QStringLiteral("cy@example.com")).size(), 1u);
     EXPECT_EQ(PostCode(ActivityUpdatePath(), ActivityUpdateBody(sn + 100, QString())), kNotFound);
     EXPECT_EQ(PostCode(ActivityDeletePath(), ActivityDeleteBody(sn, kBob)), kNotAllowed);

@@ -5,12 +5,12 @@
 #include "support/RawCapture.h"
 #include "support/TestServer.h"
 
+#include <gtest/gtest.h>
+#include <zlib.h>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include "support/QtPrinters.h"
-#include <zlib.h>
 
 #include <string>
 
@@ -102,12 +102,10 @@ TEST_F(HttpTransportTest, AnswerReading) {
         {"text one byte too long", Reply{.body = std::string(16, 'x')}, false, 16, 0, ""},
         {"picture fills the buffer", Reply{.body = std::string(16, 'x')}, true, 16, 16, std::string(16, 'x')},
         {"picture one byte too long", Reply{.body = std::string(17, 'x')}, true, 16, 0, ""},
-        {"gzip answer decoded",
-         Reply{.body = Compress(json, true), .headers = {{"Content-Encoding", "gzip"}}}, false, 16384, json.size(),
-         json},
-        {"deflate answer decoded",
-         Reply{.body = Compress(json, false), .headers = {{"Content-Encoding", "deflate"}}}, false, 16384,
-         json.size(), json},
+        {"gzip answer decoded", Reply{.body = Compress(json, true), .headers = {{"Content-Encoding", "gzip"}}}, false,
+         16384, json.size(), json},
+        {"deflate answer decoded", Reply{.body = Compress(json, false), .headers = {{"Content-Encoding", "deflate"}}},
+         false, 16384, json.size(), json},
     };
     for (const AnswerCase& c : cases) {
         server_.Enqueue(c.reply);
@@ -173,8 +171,8 @@ TEST_F(HttpTransportTest, LargePictureStreamedWholeAndAnswerDecoded) {
     EXPECT_EQ(answer.bytes.toStdString(), json);
 
     const auto request = server_.LastRequest();
-    const qsizetype declared = HttpTransport::MultipartPreamble(email, group).size() + bytes.size() +
-                               HttpTransport::MultipartTrailer().size();
+    const qsizetype declared =
+        HttpTransport::MultipartPreamble(email, group).size() + bytes.size() + HttpTransport::MultipartTrailer().size();
     EXPECT_EQ(request.Header("Content-Length"), std::to_string(declared));
     ASSERT_EQ(request.parts.size(), 3u);
     EXPECT_EQ(request.parts[0].name, "email");
@@ -193,12 +191,12 @@ TEST_F(HttpTransportTest, MultipartRefusesValuesThatBreakTheFraming) {
                            QStringLiteral("x------WebKitFormBoundaryrhYaBmeQUGrOpSZ9")};
     for (const QString& value : bad) {
         AnswerBuffer answer;
-        EXPECT_THROW(transport_.HttpPostMultipart(QStringLiteral("api/Group/"), value, QStringLiteral("g"), picture,
-                                                  answer),
-                     HttpError);
-        EXPECT_THROW(transport_.HttpPostMultipart(QStringLiteral("api/Group/"), QStringLiteral("a@b.c"), value,
-                                                  picture, answer),
-                     HttpError);
+        EXPECT_THROW(
+            transport_.HttpPostMultipart(QStringLiteral("api/Group/"), value, QStringLiteral("g"), picture, answer),
+            HttpError);
+        EXPECT_THROW(
+            transport_.HttpPostMultipart(QStringLiteral("api/Group/"), QStringLiteral("a@b.c"), value, picture, answer),
+            HttpError);
     }
     EXPECT_TRUE(server_.Requests().empty());
 }

@@ -20,7 +20,7 @@ TEST(ServiceAnswer, ReturnCodeFromLeadingCharacters) {
         const char* answer;
         int code;
     } cases[] = {
-        {"{}", 0},                          // missing: success
+        {"{}", 0},  // missing: success
         {"{\"returnCode\":0}", 0},
         {"{\"returnCode\":3}", 3},
         {"{\"returnCode\":\"3\"}", 3},
@@ -56,8 +56,8 @@ TEST(ServiceAnswer, LeadingReals) {
     const struct {
         const char* text;
         double value;
-    } cases[] = {{"72.6", 72.6}, {" 1e2kg", 100}, {"-3.5", -3.5}, {"+2", 2}, {"", 0}, {"abc", 0}, {"nan", 0},
-                 {"inf", 0}};
+    } cases[] = {{"72.6", 72.6}, {" 1e2kg", 100}, {"-3.5", -3.5}, {"+2", 2},
+                 {"", 0},        {"abc", 0},      {"nan", 0},     {"inf", 0}};
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(LeadingReal(QLatin1String(c.text)), c.value) << c.text;
 }
 

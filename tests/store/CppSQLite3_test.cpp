@@ -1,11 +1,11 @@
 #include "store/CppSQLite3DB.h"
 #include "store/CppSQLite3Exception.h"
 
+#include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include "support/QtPrinters.h"
-#include <sqlite3.h>
 
 namespace {
 
@@ -16,8 +16,8 @@ struct CodeNameCase {
 
 TEST(CppSQLite3Exception, CodeNames) {
     const CodeNameCase cases[] = {
-        {0, "SQLITE_OK"},      {1, "SQLITE_ERROR"},       {5, "SQLITE_BUSY"},     {8, "SQLITE_READONLY"},
-        {17, "SQLITE_SCHEMA"}, {25, "SQLITE_RANGE"},      {100, "SQLITE_ROW"},    {101, "SQLITE_DONE"},
+        {0, "SQLITE_OK"},          {1, "SQLITE_ERROR"},   {5, "SQLITE_BUSY"},    {8, "SQLITE_READONLY"},
+        {17, "SQLITE_SCHEMA"},     {25, "SQLITE_RANGE"},  {100, "SQLITE_ROW"},   {101, "SQLITE_DONE"},
         {1000, "CPPSQLITE_ERROR"}, {26, "UNKNOWN_ERROR"}, {-1, "UNKNOWN_ERROR"}, {1001, "UNKNOWN_ERROR"},
         {99, "UNKNOWN_ERROR"},
     };

@@ -3,11 +3,11 @@
 #include "store/CppSQLite3DB.h"
 #include "store/CppSQLite3Exception.h"
 
+#include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include "support/QtPrinters.h"
-#include <sqlite3.h>
 
 namespace {
 

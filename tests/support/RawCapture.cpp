@@ -67,8 +67,9 @@ void RawCapture::Serve() {
             want = headEnd + 4 + declared;
         }
     }
-    const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                              std::to_string(answer_.size()) + "\r\nConnection: close\r\n\r\n" + answer_;
+    const std::string reply =
+        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(answer_.size()) +
+        "\r\nConnection: close\r\n\r\n" + answer_;
     (void)send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
     close(connection);
     if (headEnd == std::string::npos) {

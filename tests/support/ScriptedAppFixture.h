@@ -10,8 +10,8 @@
 #include "support/LocalTime.h"
 #include "support/TestServer.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 // The program's context against a scripted service (answers the reference
 // service never gives), the virtual HID layer, a fresh store and a scripted

@@ -7,8 +7,8 @@
 #include "service/ServiceApi.h"
 #include "support/LocalTime.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
@@ -20,11 +20,11 @@ class ServiceFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         log_ = std::tmpfile();
-        service_ = std::make_unique<ReferenceService>(ServiceOptions{
-            .databasePath = dir_.filePath(QStringLiteral("service.db")).toStdString(),
-            .clock = &clock_,
-            .fastHashing = true,
-            .log = log_});
+        service_ = std::make_unique<ReferenceService>(
+            ServiceOptions{.databasePath = dir_.filePath(QStringLiteral("service.db")).toStdString(),
+                           .clock = &clock_,
+                           .fastHashing = true,
+                           .log = log_});
         ASSERT_GT(service_->Bind("127.0.0.1", 0), 0);
         service_->Start();
         transport_ = std::make_unique<HttpTransport>(QStringLiteral("127.0.0.1:%1").arg(service_->Port()));

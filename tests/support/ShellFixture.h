@@ -22,8 +22,8 @@ protected:
         ServiceFixture::SetUp();
         databasePath_ = dir_.filePath(QStringLiteral("local/R3lo.db"));
         EnsureStore(databasePath_);
-        app_ = std::make_unique<AppContext>(AppContext{session_, databasePath_, *transport_, hid_, ui_, clock_,
-                                                       hid_.Notifier()});
+        app_ = std::make_unique<AppContext>(
+            AppContext{session_, databasePath_, *transport_, hid_, ui_, clock_, hid_.Notifier()});
     }
 
     std::shared_ptr<VirtualR3lo> Plug(VirtualR3loConfig config = {}) {
@@ -47,8 +47,12 @@ protected:
     }
     // An account at the service, signed in (session and store) with `mac`.
     void SignedIn(const QString& email, const QString& mac) {
-        ServiceApi::NewAccount a{.email = email, .password = QStringLiteral("secret1"),
-                                 .nickname = QStringLiteral("WALKER"), .weight = 60, .height = 165, .length = 80};
+        ServiceApi::NewAccount a{.email = email,
+                                 .password = QStringLiteral("secret1"),
+                                 .nickname = QStringLiteral("WALKER"),
+                                 .weight = 60,
+                                 .height = 165,
+                                 .length = 80};
         ASSERT_EQ(PostCode(ServiceApi::CreatePath(), ServiceApi::CreateBody(a)), 0);
         Store(email, mac);
         session_.userEmail = email;

@@ -116,12 +116,11 @@ void TestServer::Handle(const httplib::Request& request, httplib::Response& resp
                                           return false;  // drop the connection
                                       });
     } else if (reply.kind == Reply::Kind::Chunked) {
-        response.set_chunked_content_provider(reply.contentType,
-                                              [text = reply.body](size_t, httplib::DataSink& sink) {
-                                                  sink.write(text.data(), text.size());
-                                                  sink.done();
-                                                  return true;
-                                              });
+        response.set_chunked_content_provider(reply.contentType, [text = reply.body](size_t, httplib::DataSink& sink) {
+            sink.write(text.data(), text.size());
+            sink.done();
+            return true;
+        });
     } else {
         response.set_content(reply.body, reply.contentType);
     }

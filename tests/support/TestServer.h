@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
 #include <httplib.h>
+#include <QString>
 
 #include <condition_variable>
 #include <deque>

@@ -4,12 +4,13 @@
 #include "account/Login.h"
 #include "account/Regist.h"
 #include "app/ActiTabCtrl.h"
-#include "app/AppContext.h"
 #include "app/CActiData.h"
 #include "app/CWalkoraApp.h"
 #include "app/CWalkoraDlg.h"
 #include "app/SessionState.h"
-#include "app/TabPage.h"
+#include "common/AppContext.h"
+#include "common/TabPage.h"
+#include "dayrecord/DayRecordFormat.h"
 #include "platform/Clock.h"
 #include "platform/Interaction.h"
 #include "reports/DailyReport.h"
@@ -19,14 +20,14 @@
 #include "service/HttpTransport.h"
 #include "service/ServiceAnswer.h"
 #include "service/ServiceApi.h"
-#include "sim/DayRecordFormat.h"
+#include "service/ServiceCall.h"
 #include "sim/VirtualHidBackend.h"
-#include "store/CppSQLite3DB.h"
 #include "store/KeyValueStore.h"
+#include "store/StoredAccount.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,7 +35,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -113,11 +114,10 @@ public:
         } catch (const std::exception& e) {
             Check(false, QStringLiteral("the program ran to its end"), QString::fromUtf8(e.what()));
         }
-        CppSQLite3DB db;
-        db.OpenStore(world_.databasePath);
-        Check(ReadKeyValue(db, StoreKey::UserEmail) == QLatin1String(ReferenceService::kDemoEmail),
+        const StoredAccount stored = LoadAccount(world_.databasePath);
+        Check(stored.userEmail == QLatin1String(ReferenceService::kDemoEmail),
               QStringLiteral("the signed-in e-mail is stored"));
-        Check(ReadKeyValue(db, StoreKey::PedoBleMac) == QString::fromLatin1(world_.device->Config().deviceId),
+        Check(stored.pairedMac == QString::fromLatin1(world_.device->Config().deviceId),
               QStringLiteral("the bound device is stored"));
         std::printf("\n%d steps, %d failed; screenshots in %s\n", steps_, failed_, qPrintable(folder_));
         return failed_ == 0 ? 0 : 1;
@@ -175,17 +175,13 @@ private:
         static const char* const kNames[] = {"daily", "weekly-monthly", "activities", "groups", "insights", "settings"};
         for (int i = 0; i < ActiTabCtrl::kPages; ++i) {
             TabPage* page = tabs.PageAt(i);
-            const int refreshes = page->refreshCount;
+            // A shown page refreshes on its timer 10 ms later: wait for it (bounded).
+            QEventLoop refreshed;
+            QTimer::singleShot(5000, &refreshed, &QEventLoop::quit);
+            QObject::connect(page, &TabPage::Refreshed, &refreshed, &QEventLoop::quit);
             tabs.Tabs()->setCurrentIndex(i);
             Check(tabs.Current() == i, QStringLiteral("the %1 tab shows its page").arg(QLatin1String(kNames[i])));
-            // A shown page refreshes on its timer 10 ms later: wait for it (bounded).
-            QElapsedTimer waited;
-            waited.start();
-            while (page->Refreshes() && i != ActiTabCtrl::kDaily && page->refreshCount == refreshes &&
-                   waited.elapsed() < 5000) {
-                QApplication::processEvents(QEventLoop::AllEvents, 20);
-                QThread::msleep(2);
-            }
+            if (page->Refreshes() && i != ActiTabCtrl::kDaily) refreshed.exec();
             Shoot(main, QStringLiteral("tab-%1").arg(QLatin1String(kNames[i])));
         }
         auto* weekly = static_cast<WeeklyReport*>(tabs.PageAt(ActiTabCtrl::kWeekly));
@@ -200,13 +196,15 @@ private:
         tabs.Tabs()->setCurrentIndex(0);
         ShowYesterday(main, *static_cast<DailyReport*>(tabs.PageAt(ActiTabCtrl::kDaily)));
 
+        int reloads = 0;
+        QObject::connect(tabs.PageAt(ActiTabCtrl::kDaily), &TabPage::Reloaded, [&reloads] { ++reloads; });
         world_.hid.Unplug(world_.device);
         QApplication::processEvents();
         Check(main.SyncPending(), QStringLiteral("unplugging the device owes the next upload"));
         world_.hid.Plug(world_.device);
         QApplication::processEvents();
         Check(!main.SyncPending(), QStringLiteral("plugging it in again uploads again"));
-        Check(tabs.PageAt(ActiTabCtrl::kDaily)->reloadCount == 1, QStringLiteral("the pages reload after the upload"));
+        Check(reloads == 1, QStringLiteral("the pages reload after the upload"));
         Shoot(main, QStringLiteral("after-replug"));
         main.accept();
     }
@@ -229,9 +227,7 @@ private:
 
     void CheckServiceHoldsTheDays() {
         const QString email = QString::fromLatin1(ReferenceService::kDemoEmail);
-        AnswerBuffer answer;
-        const auto flagged =
-            ParseAnswer(world_.transport->HttpGetText(ServiceApi::DataFlagPath(email), answer), answer);
+        const auto flagged = Ask(*world_.transport, ServiceRequest::Get(ServiceApi::DataFlagPath(email)));
         Check(flagged && (*flagged)["flag"].size() == 2, QStringLiteral("the service asks only for today again"));
 
         // Yesterday's steps at the service are the device's.
@@ -242,9 +238,7 @@ private:
                                  .arg(day->year)
                                  .arg(day->month, 2, 10, QLatin1Char('0'))
                                  .arg(day->day, 2, 10, QLatin1Char('0'));
-        AnswerBuffer daily;
-        const auto figures =
-            ParseAnswer(world_.transport->HttpGetText(ServiceApi::Daily4Path(email, date), daily), daily);
+        const auto figures = Ask(*world_.transport, ServiceRequest::Get(ServiceApi::Daily4Path(email, date)));
         Check(figures && (*figures)["steps"].asInt() == steps && steps > 0,
               QStringLiteral("the service holds yesterday's %1 steps").arg(steps));
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sim/DayRecordFormat.h"
+#include "dayrecord/DayRecordFormat.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #include "server/ServiceImpl.h"
 
-#include "sim/DayRecordFormat.h"
+#include "dayrecord/DayRecordFormat.h"
 
 using namespace svc;
 

@@ -1,7 +1,7 @@
 #include "server/ReferenceService.h"
 
+#include "dayrecord/DayRecordFormat.h"
 #include "server/ServiceImpl.h"
-#include "sim/DayRecordFormat.h"
 
 #include <sodium.h>
 

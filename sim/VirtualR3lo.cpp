@@ -1,7 +1,7 @@
 #include "sim/VirtualR3lo.h"
 
+#include "dayrecord/DayRecordFormat.h"
 #include "platform/Clock.h"
-#include "sim/DayRecordFormat.h"
 
 #include <algorithm>
 #include <cstring>

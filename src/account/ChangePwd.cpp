@@ -1,12 +1,12 @@
 #include "account/ChangePwd.h"
 
-#include "app/AppContext.h"
 #include "app/SessionState.h"
+#include "common/AppContext.h"
 #include "platform/Interaction.h"
 #include "platform/ScopeExit.h"
-#include "service/HttpTransport.h"
 #include "service/ServiceAnswer.h"
 #include "service/ServiceApi.h"
+#include "service/ServiceCall.h"
 
 #include <QLineEdit>
 
@@ -55,10 +55,8 @@ void ResetPassword(AppContext& app, const TemplateDialog& dialog) {
          QStringLiteral("Information"), Interaction::Icon::Information, Interaction::Buttons::OkCancel,
          Interaction::Button::Ok});
     if (answer != Interaction::Button::Ok) return;
-    AnswerBuffer buffer;
-    ParseAnswer(
-        app.transport.HttpPostForm(ServiceApi::ForgetPasswordBody(email), ServiceApi::ForgetPasswordPath(), buffer),
-        buffer);
+    Tell(app.transport,
+         ServiceRequest::PostForm(ServiceApi::ForgetPasswordPath(), ServiceApi::ForgetPasswordBody(email)));
 }
 
 ChangePwd::ChangePwd(AppContext& app) : TemplateDialog(Template(), app.ui), app_(app) {
@@ -79,12 +77,10 @@ void ChangePwd::Submit() {
         app_.ui.Error(QStringLiteral("Please confirm your password. "));
         return;
     }
-    AnswerBuffer buffer;
-    const auto answer =
-        ParseAnswer(app_.transport.HttpPostForm(
-                        ServiceApi::ChangePasswordBody(ControlText(kEmail), ControlText(kCurrent), ControlText(kNew)),
-                        ServiceApi::ChangePasswordPath(), buffer),
-                    buffer);
+    const auto answer = Ask(
+        app_.transport, ServiceRequest::PostForm(ServiceApi::ChangePasswordPath(),
+                                                 ServiceApi::ChangePasswordBody(
+                                                     ControlText(kEmail), ControlText(kCurrent), ControlText(kNew))));
     if (!answer) {
         app_.ui.Error(QStringLiteral("Password change failed due to network failure."));
     } else if (ReturnCode(*answer) != 0) {

@@ -3,16 +3,15 @@
 #include "account/Agreement.h"
 #include "account/ChangePwd.h"
 #include "account/Regist.h"
-#include "app/AppContext.h"
 #include "app/SessionState.h"
+#include "common/AppContext.h"
 #include "device/DeviceCommands.h"
 #include "platform/Interaction.h"
-#include "service/HttpTransport.h"
 #include "service/ServiceAnswer.h"
 #include "service/ServiceApi.h"
+#include "service/ServiceCall.h"
 #include "service/UserProfile.h"
-#include "store/CppSQLite3DB.h"
-#include "store/KeyValueStore.h"
+#include "store/StoredAccount.h"
 
 #include <QLineEdit>
 
@@ -77,10 +76,8 @@ void Login::Register() {
 void Login::LogIn() {
     const QString email = ControlText(kEmail);
     const QString password = ControlText(kPassword);
-    AnswerBuffer buffer;
-    const auto length =
-        app_.transport.HttpPostForm(ServiceApi::LoginBody(email, password), ServiceApi::LoginPath(), buffer);
-    const auto answer = ParseAnswer(length, buffer);
+    const auto answer =
+        Ask(app_.transport, ServiceRequest::PostForm(ServiceApi::LoginPath(), ServiceApi::LoginBody(email, password)));
     if (!answer) {
         app_.ui.Error(QStringLiteral("Incorrect email account! "));
         return;
@@ -94,11 +91,7 @@ void Login::LogIn() {
     app_.session.pairedMac = MemberText(*answer, "mac");
     if (app_.session.pairedMac.isEmpty()) app_.session.pairedMac = BindDevice();
 
-    CppSQLite3DB db;
-    db.OpenStore(app_.databasePath);
-    WriteKeyValue(db, StoreKey::UserEmail, app_.session.userEmail);
-    WriteKeyValue(db, StoreKey::PedoBleMac, app_.session.pairedMac);
-    db.CloseStore();
+    SaveAccount(app_.databasePath, {app_.session.userEmail, app_.session.pairedMac});
     accept();
 }
 
@@ -139,9 +132,8 @@ void Login::ResaveProfile(const QByteArray& deviceId) {
 }
 
 void Login::RegisterDevice(const QByteArray& deviceId, const QByteArray& rawIdentity) {
-    AnswerBuffer answer;
-    app_.transport.HttpPostBytes(ServiceApi::R3loRegPath(),
-                                 ServiceApi::R3loRegBody(app_.session.userEmail, QString::fromLatin1(deviceId),
-                                                         RegistrationRawData(rawIdentity)),
-                                 answer);
+    Tell(app_.transport,
+         ServiceRequest::PostBytes(ServiceApi::R3loRegPath(),
+                                   ServiceApi::R3loRegBody(app_.session.userEmail, QString::fromLatin1(deviceId),
+                                                           RegistrationRawData(rawIdentity))));
 }

@@ -1,14 +1,14 @@
 #include "account/Regist.h"
 
 #include "account/ChangePwd.h"
-#include "account/PictureSteps.h"
-#include "app/AppContext.h"
+#include "common/AppContext.h"
+#include "common/PictureSteps.h"
 #include "platform/Interaction.h"
 #include "service/FormEncoding.h"
 #include "service/HttpError.h"
-#include "service/HttpTransport.h"
 #include "service/ServiceAnswer.h"
 #include "service/ServiceApi.h"
+#include "service/ServiceCall.h"
 
 #include <QButtonGroup>
 #include <QDateEdit>
@@ -191,10 +191,8 @@ void Regist::CreateAccount() {
         app_.ui.Error(QStringLiteral("The password is at least six characters long. "));
         return;
     }
-    AnswerBuffer buffer;
-    const auto answer = ParseAnswer(
-        app_.transport.HttpPostForm(ServiceApi::CreateBody(account), ServiceApi::CreatePath(), buffer), buffer);
-    if (!answer || ReturnCode(*answer) != 0) {
+    if (!IsAccepted(
+            Ask(app_.transport, ServiceRequest::PostForm(ServiceApi::CreatePath(), ServiceApi::CreateBody(account))))) {
         app_.ui.Error(QStringLiteral("Failed to create account. "));
         return;
     }
@@ -210,10 +208,8 @@ void Regist::UploadPicture() {
     QString problem = prepared.error;
     if (problem.isEmpty()) {
         try {
-            AnswerBuffer buffer;
-            ParseAnswer(app_.transport.HttpPostMultipart(ServiceApi::UserImagePath(), ControlText(kEmail),
-                                                         QStringLiteral("Dummy"), prepared.path, buffer),
-                        buffer);
+            Tell(app_.transport, ServiceRequest::PostPicture(ServiceApi::UserImagePath(), ControlText(kEmail),
+                                                             QStringLiteral("Dummy"), prepared.path));
         } catch (const HttpError& e) {
             problem = e.Text();
         }

@@ -1,8 +1,8 @@
 #include "app/CActiData.h"
 
 #include "app/ActiTabCtrl.h"
-#include "app/AppContext.h"
-#include "app/SignOut.h"
+#include "common/AppContext.h"
+#include "common/SignOut.h"
 
 namespace {
 

@@ -1,26 +1,23 @@
 #include "app/CWalkoraApp.h"
 
 #include "account/Login.h"
-#include "app/AppContext.h"
 #include "app/CWalkoraDlg.h"
 #include "app/SessionState.h"
+#include "common/AppContext.h"
 #include "device/DeviceLink.h"
 #include "device/DeviceSync.h"
 #include "platform/Interaction.h"
-#include "store/CppSQLite3DB.h"
-#include "store/KeyValueStore.h"
+#include "store/StoredAccount.h"
 
 bool CWalkoraApp::SignsInSilently() {
-    CppSQLite3DB db;
-    db.OpenStore(app_.databasePath);
-    app_.session.pairedMac = ReadKeyValue(db, StoreKey::PedoBleMac);
-    app_.session.userEmail = ReadKeyValue(db, StoreKey::UserEmail);
-    db.CloseStore();
+    const StoredAccount stored = LoadAccount(app_.databasePath);
+    app_.session.pairedMac = stored.pairedMac;
+    app_.session.userEmail = stored.userEmail;
 
     if (app_.session.userEmail.isEmpty() || app_.session.pairedMac.isEmpty()) return false;
     DeviceLink link(app_.hid, app_.session.deviceTable);
     if (link.RefreshDeviceTable() == 0) return true;
-    return CheckPairing(app_);
+    return CheckPairing(app_.hid, app_.session.deviceTable, app_.databasePath);
 }
 
 void CWalkoraApp::InitInstance() {

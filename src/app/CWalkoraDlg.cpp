@@ -1,12 +1,13 @@
 #include "app/CWalkoraDlg.h"
 
 #include "app/ActiTabCtrl.h"
-#include "app/AppContext.h"
 #include "app/CActiData.h"
 #include "app/SessionState.h"
-#include "app/TabPage.h"
+#include "common/AppContext.h"
+#include "common/TabPage.h"
 #include "device/DeviceLink.h"
 #include "device/DeviceSync.h"
+#include "platform/ActionError.h"
 #include "platform/DeviceChangeNotifier.h"
 #include "platform/Interaction.h"
 
@@ -51,11 +52,11 @@ void CWalkoraDlg::SearchAndUpload(bool reloadPages) {
     if (!devicePresent_) syncPending_ = true;
     if (!devicePresent_ || !syncPending_) return;
 
-    if (!CheckPairing(app_)) {
+    if (!CheckPairing(app_.hid, app_.session.deviceTable, app_.databasePath)) {
         app_.ui.Error(QStringLiteral("The R3lo device connected\nis not paired with current user account!"));
         return;
     }
-    if (!SyncDeviceData(app_)) return;
+    if (!SyncDeviceData(app_.hid, app_.session.deviceTable, app_.transport, app_.session.userEmail)) return;
     syncPending_ = false;
     if (reloadPages && container_) {
         for (int page : {ActiTabCtrl::kDaily, ActiTabCtrl::kWeekly, ActiTabCtrl::kInsights})

@@ -1,7 +1,7 @@
-#include "app/AppContext.h"
 #include "app/CWalkoraApp.h"
 #include "app/SessionState.h"
 #include "app/StartupOptions.h"
+#include "common/AppContext.h"
 #include "device/DeviceLink.h"
 #include "device/HidapiBackend.h"
 #include "platform/Clock.h"

@@ -2,20 +2,18 @@
 
 #include <QString>
 
-struct AppContext;
+class HidBackend;
+class HttpTransport;
+struct DeviceTable;
 
-// True when an R3LO is attached and its identifier equals the stored
-// PEDO_BLE_MAC. A device whose identity cannot be read never pairs, not even
-// with an empty stored value.
-bool CheckPairing(AppContext& app);
+// True when an R3LO is attached and its identifier equals the PEDO_BLE_MAC
+// stored in the database at `databasePath`. A device whose identity cannot be
+// read never pairs, not even with an empty stored value.
+bool CheckPairing(HidBackend& hid, DeviceTable& table, const QString& databasePath);
 
-// Uploads the day records the service lacks, highest index first; true when
-// at least one was read and every one read was accepted.
-bool SyncDeviceData(AppContext& app);
-
-// The Settings page's "Unpair": asks, tells the service, and on success
-// empties the session and the store. True when the program should end.
-bool UnpairFlow(AppContext& app);
+// Uploads the day records the service lacks for `email`, highest index
+// first; true when at least one was read and every one read was accepted.
+bool SyncDeviceData(HidBackend& hid, DeviceTable& table, const HttpTransport& transport, const QString& email);
 
 // "email=...&goalsteps=...&goalsdistance=...&rawdata=" and the record in
 // upper-case hexadecimal.

@@ -1,8 +1,7 @@
 #include "platform/TemplateDialog.h"
 
+#include "platform/ActionError.h"
 #include "platform/Interaction.h"
-#include "service/HttpError.h"
-#include "store/CppSQLite3Exception.h"
 
 #include <QCalendarWidget>
 #include <QDateEdit>
@@ -38,24 +37,6 @@ void FitStatic(QLabel* label) {
 }
 
 }  // namespace
-
-void RunGuarded(Interaction& interaction, const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const HttpError& e) {
-        interaction.Error(e.Text());
-    } catch (const CppSQLite3Exception& e) {
-        interaction.Error(e.Message());
-    }
-}
-
-void RunQuietly(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const HttpError&) {
-    } catch (const CppSQLite3Exception&) {
-    }
-}
 
 TemplateDialog::TemplateDialog(const WindowTemplate& layout, Interaction& interaction, QWidget* parent)
     : QDialog(parent), interaction_(interaction) {

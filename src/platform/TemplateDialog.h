@@ -50,10 +50,3 @@ private:
     QHash<int, int> timers_;   // our id -> Qt's timer id
     QHash<int, int> periods_;  // our id -> period
 };
-
-// Runs an action of a person: an error of the HTTP client or the store shows
-// its text in an error box and ends the action. Nothing escapes into Qt's
-// event loop.
-void RunGuarded(Interaction& interaction, const std::function<void()>& action);
-// Runs a refresh driven by a timer: such an error counts as no answer.
-void RunQuietly(const std::function<void()>& action);

@@ -16,7 +16,7 @@ ChartPanel::ChartPanel(int widthDu, int heightDu, QWidget* page, int drawingBott
 
 void ChartPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.scale(dpiScale, dpiScale);
+    painter.scale(dpiScale_, dpiScale_);
     if (AntialiasFromStart()) painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     Paint(painter);
 }

@@ -7,7 +7,7 @@ class QPainter;
 // A chart panel: a borderless child window of its page, sized from its own
 // template (in its 10-point dialog font), that draws from the numbers it
 // holds and never fetches anything. Drawing is in 96-dpi pixels scaled by
-// dpiScale.
+// the page's dpiScale.
 class ChartPanel : public QWidget {
     Q_OBJECT
 public:
@@ -16,12 +16,16 @@ public:
     // (`drawingBottom`, in 96-dpi pixels), so nothing of it is cut off.
     ChartPanel(int widthDu, int heightDu, QWidget* page, int drawingBottom = 0);
 
-    float dpiScale = 1.0f;
+    float DpiScale() const { return dpiScale_; }
 
 protected:
+    void SetDpiScale(float scale) { dpiScale_ = scale; }
     // Anti-aliasing is switched on before Paint unless a panel draws part of
     // itself without it (it then switches it on itself).
     virtual bool AntialiasFromStart() const { return true; }
     virtual void Paint(QPainter& painter) = 0;
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    float dpiScale_ = 1.0f;
 };

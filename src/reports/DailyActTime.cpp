@@ -7,7 +7,7 @@ using namespace chart;
 double MvpaNeedleAngle(int mvpa) { return mvpa * 90.0 / 100.0; }
 
 void DailyActTime::PullFromPage(const DailyNumbers& day, float scale) {
-    dpiScale = scale;
+    SetDpiScale(scale);
     mvpa_ = day.mvpa;
     intensity_ = day.intensity;
 }

@@ -1,6 +1,6 @@
 #include "reports/DailyCalorie.h"
 
-#include "social/ActivityType.h"
+#include "common/ActivityType.h"
 
 #include <QPainter>
 
@@ -30,18 +30,18 @@ std::array<CalorieRow, 4> CalorieRows(const std::array<float, DailyNumbers::kTyp
 }
 
 void DailyCalorie::PullFromPage(const DailyNumbers& day, float scale) {
-    dpiScale = scale;
-    rows = CalorieRows(day.calorie4type, day.calorieTypeCount);
-    topValue = rows[0].value;
+    SetDpiScale(scale);
+    rows_ = CalorieRows(day.calorie4type, day.calorieTypeCount);
+    topValue_ = rows_[0].value;
 }
 
 void DailyCalorie::Paint(QPainter& painter) {
     static const QRgb kRowColours[] = {0xC800933B, 0x9600933B, 0x6400933B, 0x3200933B};
     Title(painter, QStringLiteral("Calorie Details"));
     for (int k = 0; k < 4; ++k) {
-        const CalorieRow& row = rows[static_cast<std::size_t>(k)];
+        const CalorieRow& row = rows_[static_cast<std::size_t>(k)];
         if (row.value == 0) continue;
-        const QRectF bar(50, 86 + 18 * k, row.value / topValue * 210, 12);
+        const QRectF bar(50, 86 + 18 * k, row.value / topValue_ * 210, 12);
         painter.fillRect(bar, QColor::fromRgba(kRowColours[k]));
         painter.setPen(QPen(kLightGrey, 1));
         painter.drawRect(bar);

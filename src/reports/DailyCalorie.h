@@ -20,9 +20,11 @@ class DailyCalorie final : public ChartPanel {
 public:
     explicit DailyCalorie(QWidget* page) : ChartPanel(160, 140, page) {}
     void PullFromPage(const DailyNumbers& day, float scale);
-    std::array<CalorieRow, 4> rows{};
-    float topValue = 0;
 
 protected:
     void Paint(QPainter& painter) override;
+
+private:
+    std::array<CalorieRow, 4> rows_{};
+    float topValue_ = 0;
 };

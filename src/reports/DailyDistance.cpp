@@ -24,7 +24,7 @@ std::array<DistanceColumn, kHours> DistanceColumns(float distance, const std::ar
 }
 
 void DailyDistance::PullFromPage(const DailyNumbers& day, float scale) {
-    dpiScale = scale;
+    SetDpiScale(scale);
     distance_ = day.distance;
     hours_ = day.distancedetail;
 }

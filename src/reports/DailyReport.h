@@ -1,9 +1,7 @@
 #pragma once
 
-#include "app/TabPage.h"
+#include "common/DatedPage.h"
 #include "reports/DailyNumbers.h"
-
-#include <ctime>
 
 class DailyActTime;
 class DailyCalorie;
@@ -14,14 +12,11 @@ class DailySummary;
 // The "Daily" page: one day's steps, distance, activity levels and calories
 // in four charts and a summary. Steps a day back or forth, picks a day in a
 // calendar, refetches every 60 s while shown and after every upload.
-class DailyReport final : public TabPage {
+class DailyReport final : public DatedPage {
     Q_OBJECT
 public:
     enum Id {
         kTitle = 1148,
-        kPrevious = 1000,
-        kNext = 1001,
-        kCalendar = 1056,
         kStepsAt = 1026,
         kSummaryAt = 1027,
         kDistanceAt = 1028,
@@ -35,26 +30,21 @@ public:
     void ResetDayData();
     void FetchDay();
     void ShowDay();
-    void ReloadAfterUpload() override;
-    // Shows another day: the title moves even when the fetch fails.
-    void GoTo(std::time_t date);
 
-    std::time_t Date() const { return date_; }
     const DailyNumbers& Day() const { return day_; }
-    float dpiScale = 1.0f;
-
-    DailySteps* steps = nullptr;
-    DailyDistance* distance = nullptr;
-    DailyActTime* actTime = nullptr;
-    DailyCalorie* calorie = nullptr;
-    DailySummary* summary = nullptr;
+    float DpiScale() const { return dpiScale_; }
+    const DailySteps& Steps() const { return *steps_; }
 
 protected:
-    void Refresh() override;
+    void FetchDate() override { FetchDay(); }
+    void ShowDate() override { ShowDay(); }
 
 private:
-    void PickDay();
-
-    std::time_t date_;
     DailyNumbers day_;
+    float dpiScale_ = 1.0f;
+    DailySteps* steps_ = nullptr;
+    DailyDistance* distance_ = nullptr;
+    DailyActTime* actTime_ = nullptr;
+    DailyCalorie* calorie_ = nullptr;
+    DailySummary* summary_ = nullptr;
 };

@@ -25,15 +25,15 @@ double StepBarHeight(int steps, int maxSteps) {
 }
 
 void DailySteps::PullFromPage(const DailyNumbers& day, float scale) {
-    dpiScale = scale;
+    SetDpiScale(scale);
     steps_ = day.stepsdetail;
-    maxSteps = MaxSteps(steps_);
+    maxSteps_ = MaxSteps(steps_);
 }
 
 void DailySteps::Paint(QPainter& painter) {
     ReferenceLine(painter);
     for (int i = 0; i < kHours; ++i) {
-        const double h = StepBarHeight(steps_[static_cast<std::size_t>(i)], maxSteps);
+        const double h = StepBarHeight(steps_[static_cast<std::size_t>(i)], maxSteps_);
         const QRectF bar(50 + 9 * i, 200 - h, 7, h);
         painter.fillRect(bar, kLightGrey);
         painter.setPen(QPen(kGrey, 1));
@@ -41,7 +41,7 @@ void DailySteps::Paint(QPainter& painter) {
     }
     HourLabels(painter);
     HourAxes(painter);
-    TextAt(painter, QPointF(57, 85), FormatThousands(maxSteps), 6, kBlack);
+    TextAt(painter, QPointF(57, 85), FormatThousands(maxSteps_), 6, kBlack);
     Title(painter, QStringLiteral("Step Details"));
     AxisCaption(painter, 170, QStringLiteral("steps"));
 }

@@ -17,11 +17,12 @@ class DailySteps final : public ChartPanel {
 public:
     explicit DailySteps(QWidget* page) : ChartPanel(160, 140, page) {}
     void PullFromPage(const DailyNumbers& day, float scale);
-    int maxSteps = 0;
+    int MaxShown() const { return maxSteps_; }
 
 protected:
     void Paint(QPainter& painter) override;
 
 private:
     std::array<int, DailyNumbers::kHours> steps_{};
+    int maxSteps_ = 0;
 };

@@ -21,7 +21,7 @@ QString ActiveShare(int activityTime, int elapsedMinutes) {
 }
 
 void DailySummary::PullFromPage(const DailyNumbers& day, float scale) {
-    dpiScale = scale;
+    SetDpiScale(scale);
     day_ = day;
 }
 

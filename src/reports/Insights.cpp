@@ -1,15 +1,13 @@
 #include "reports/Insights.h"
 
-#include "app/AppContext.h"
 #include "app/SessionState.h"
+#include "common/AppContext.h"
 #include "platform/Clock.h"
 #include "platform/Interaction.h"
-#include "platform/ScopeExit.h"
 #include "reports/ChartConventions.h"
-#include "reports/DatePicker.h"
-#include "service/HttpTransport.h"
 #include "service/ServiceAnswer.h"
 #include "service/ServiceApi.h"
+#include "service/ServiceCall.h"
 
 #include <QPainter>
 
@@ -17,13 +15,7 @@ using namespace chart;
 
 namespace {
 
-WindowTemplate Template() {
-    using K = ControlKind;
-    return PageTemplate(329, {{Insights::kBack, K::PushButton, QStringLiteral("<"), 165, 5, 10, 10},
-                              {Insights::kDate, K::CentredStatic, QStringLiteral("INSIGHTS"), 178, 5, 78, 12},
-                              {Insights::kOn, K::PushButton, QStringLiteral(">"), 259, 5, 10, 10},
-                              {Insights::kCalendar, K::ImageButton, QStringLiteral(":/calendar.png"), 278, 0, 17, 16}});
-}
+WindowTemplate Template() { return PageTemplate(329, DateControls(Insights::kDate, QStringLiteral("INSIGHTS"))); }
 
 // A 4 x 3 table at `left`: white ground, grey grid, headings and two columns
 // of numbers (amber, dark green).
@@ -46,22 +38,14 @@ void Table(QPainter& painter, double left, const QString& firstColumn, const QSt
 
 }  // namespace
 
-Insights::Insights(AppContext& app, QWidget* parent) : TabPage(Template(), app, parent), date_(app.clock.Now()) {
-    TitleLook({kDate});
-    dpiScale = DpiScale(this);
-    SetControlText(kDate, Clock::FormatLocal(date_, "%Y/%m/%d"));
-    OnCommand(kBack, [this] { GoTo(date_ - 86400); });
-    OnCommand(kOn, [this] { GoTo(date_ + 86400); });
-    OnCommand(kCalendar, [this] {
-        const std::time_t picked = PickDate(*this, date_);
-        if (picked != date_) GoTo(picked);
-    });
+Insights::Insights(AppContext& app, QWidget* parent)
+    : DatedPage(Template(), app, parent, kDate, "%Y/%m/%d", 86400), dpiScale_(chart::DpiScale(this)) {
+    ShowTitle();
 }
 
 void Insights::Take(const QString& path, std::initializer_list<const char*> members, Value first) {
-    AnswerBuffer buffer;
-    const auto answer = ParseAnswer(app_.transport.HttpGetText(path, buffer), buffer);
-    if (!answer || ReturnCode(*answer) != 0) return;
+    const auto answer = Ask(app_.transport, ServiceRequest::Get(path));
+    if (!IsAccepted(answer)) return;
     std::size_t at = first;
     for (const char* member : members) values_[at++] = MemberInt(*answer, member);
 }
@@ -76,27 +60,14 @@ void Insights::FetchInsights() {
 }
 
 void Insights::ShowInsightsDate() {
-    SetControlText(kDate, Clock::FormatLocal(date_, "%Y/%m/%d"));
+    ShowTitle();
     update();
-}
-
-void Insights::GoTo(std::time_t date) {
-    date_ = date;
-    ScopeExit show{[this] { ShowInsightsDate(); }};
-    FetchInsights();
-}
-
-void Insights::Refresh() { GoTo(date_); }
-
-void Insights::ReloadAfterUpload() {
-    TabPage::ReloadAfterUpload();
-    GoTo(date_);
 }
 
 void Insights::paintEvent(QPaintEvent* event) {
     TabPage::paintEvent(event);
     QPainter painter(this);
-    painter.scale(dpiScale, dpiScale);
+    painter.scale(dpiScale_, dpiScale_);
     TextAt(painter, QPointF(140, 150), QStringLiteral("Compare my performance to people"), 10, kGrey);
     TextAt(painter, QPointF(220, 180), QStringLiteral("similar to me"), 10, kGrey);
     const auto& v = values_;

@@ -1,16 +1,15 @@
 #pragma once
 
-#include "app/TabPage.h"
+#include "common/DatedPage.h"
 
 #include <array>
-#include <ctime>
 
 // The "Insights" page: one day's steps, distance and kilocalories against
 // people like the user, and the user's best and average day.
-class Insights final : public TabPage {
+class Insights final : public DatedPage {
     Q_OBJECT
 public:
-    enum Id { kBack = 1000, kDate = 1148, kOn = 1001, kCalendar = 1056 };
+    enum Id { kBack = kPrevious, kDate = 1148, kOn = kNext };
     // The twelve values, in the order of the three requests' members.
     enum Value {
         kDaySteps,
@@ -32,15 +31,13 @@ public:
 
     void FetchInsights();
     void ShowInsightsDate();
-    void ReloadAfterUpload() override;
-    void GoTo(std::time_t date);
 
-    std::time_t Date() const { return date_; }
     int ValueOf(Value v) const { return values_[static_cast<std::size_t>(v)]; }
-    float dpiScale = 1.0f;
+    float DpiScale() const { return dpiScale_; }
 
 protected:
-    void Refresh() override;
+    void FetchDate() override { FetchInsights(); }
+    void ShowDate() override { ShowInsightsDate(); }
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -48,6 +45,6 @@ private:
     // was accepted.
     void Take(const QString& path, std::initializer_list<const char*> members, Value first);
 
-    std::time_t date_;
     std::array<int, kValues> values_{};
+    float dpiScale_ = 1.0f;
 };

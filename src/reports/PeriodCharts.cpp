@@ -55,7 +55,7 @@ StepsChart::StepsChart(bool monthly, QWidget* page)
     : ChartPanel(160, 127, page), monthly_(monthly), days_(monthly ? 31 : 7), numbers_(days_) {}
 
 void StepsChart::PullFromPage(const PeriodNumbers& period, float scale) {
-    dpiScale = scale;
+    SetDpiScale(scale);
     numbers_ = period;
 }
 
@@ -90,7 +90,7 @@ DistanceChart::DistanceChart(bool monthly, QWidget* page)
     : ChartPanel(160, 127, page), monthly_(monthly), numbers_(monthly ? 31 : 7) {}
 
 void DistanceChart::PullFromPage(const PeriodNumbers& period, float scale) {
-    dpiScale = scale;
+    SetDpiScale(scale);
     numbers_ = period;
     days_ = period.DaysToDraw();
 }
@@ -125,7 +125,7 @@ ActTimeChart::ActTimeChart(bool monthly, QWidget* page)
     : ChartPanel(160, 127, page, 246), monthly_(monthly), numbers_(monthly ? 31 : 7) {}
 
 void ActTimeChart::PullFromPage(const PeriodNumbers& period, float scale) {
-    dpiScale = scale;
+    SetDpiScale(scale);
     numbers_ = period;
 }
 

@@ -1,25 +1,23 @@
 #pragma once
 
-#include "app/TabPage.h"
+#include "common/DatedPage.h"
 #include "reports/PeriodNumbers.h"
-
-#include <ctime>
 
 class ActTimeChart;
 class DistanceChart;
 class StepsChart;
 
 // The "Weekly / Monthly" page: the last seven days and a month, each as
-// steps, distance and kilocalories, and activity level. It fetches nothing at
-// creation; the tab container's timer and the uploads refresh it.
-class WeeklyReport final : public TabPage {
+// steps, distance and kilocalories, and activity level. Its date is the
+// week's first day. It fetches nothing at creation; the tab container's timer
+// and the uploads refresh it.
+class WeeklyReport final : public DatedPage {
     Q_OBJECT
 public:
     enum Id {
         kWeekTitle = 1153,
-        kWeekBack = 1000,
-        kWeekOn = 1001,
-        kCalendar = 1056,
+        kWeekBack = kPrevious,
+        kWeekOn = kNext,
         kMonthTitle = 1149,
         kMonthBack = 1002,
         kMonthOn = 1003
@@ -29,40 +27,38 @@ public:
 
     WeeklyReport(AppContext& app, QWidget* parent);
 
-    void ResetWeekData() { week_ = PeriodNumbers(7); }
-    void ResetMonthData() { month_ = PeriodNumbers(31); }
     void FetchWeek();
     void FetchMonth();
     void ShowWeek();
     void ShowMonth();
-    void ReloadAfterUpload() override;
 
-    std::time_t WeekStart() const { return weekStart_; }
-    std::time_t MonthDate() const { return monthDate_; }
     const PeriodNumbers& Week() const { return week_; }
     const PeriodNumbers& Month() const { return month_; }
-    float dpiScale = 1.0f;
-
-    StepsChart* weeklySteps = nullptr;
-    DistanceChart* weeklyDistance = nullptr;
-    ActTimeChart* weeklyActTime = nullptr;
-    StepsChart* monthlySteps = nullptr;
-    DistanceChart* monthlyDistance = nullptr;
-    ActTimeChart* monthlyActTime = nullptr;
+    float DpiScale() const { return dpiScale_; }
+    const DistanceChart& WeekDistance() const { return *weeklyDistance_; }
+    const ActTimeChart& WeekActTime() const { return *weeklyActTime_; }
+    const ActTimeChart& MonthActTime() const { return *monthlyActTime_; }
 
 protected:
+    void FetchDate() override { FetchWeek(); }
+    void ShowDate() override { ShowWeek(); }
+    QString TitleText() const override;
+    void TakePickedDay(std::time_t picked) override;
     void Refresh() override;
 
 private:
     // Fetches one record; the path's date is `date`.
     void Fetch(bool month, std::time_t date, PeriodNumbers& into);
-    void MoveWeek(std::time_t weekStart);
     void MoveMonth(int months);
-    void PickDay();
-    void RefreshAll();
 
-    std::time_t weekStart_;
     std::time_t monthDate_;
     PeriodNumbers week_{7};
     PeriodNumbers month_{31};
+    float dpiScale_ = 1.0f;
+    StepsChart* weeklySteps_ = nullptr;
+    DistanceChart* weeklyDistance_ = nullptr;
+    ActTimeChart* weeklyActTime_ = nullptr;
+    StepsChart* monthlySteps_ = nullptr;
+    DistanceChart* monthlyDistance_ = nullptr;
+    ActTimeChart* monthlyActTime_ = nullptr;
 };

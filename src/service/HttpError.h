@@ -1,17 +1,11 @@
 #pragma once
 
-#include <QString>
-
-#include <stdexcept>
+#include "platform/ActionError.h"
 
 // An error of the HTTP client itself (no connection, broken transfer, time-out,
 // unreadable picture file), as opposed to an answer the service gave. Carries a
 // text that a window can show as it stands.
-class HttpError : public std::runtime_error {
+class HttpError : public ActionError {
 public:
-    explicit HttpError(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
-    const QString& Text() const noexcept { return text_; }
-
-private:
-    QString text_;
+    using ActionError::ActionError;
 };

@@ -1,9 +1,9 @@
 #include "service/UserProfile.h"
 
 #include "service/FormEncoding.h"
-#include "service/HttpTransport.h"
 #include "service/ServiceAnswer.h"
 #include "service/ServiceApi.h"
+#include "service/ServiceCall.h"
 
 std::optional<UserProfile> ProfileFromAnswer(const std::optional<Json::Value>& answer) {
     if (!answer || ReturnCode(*answer) != 0) return std::nullopt;
@@ -41,9 +41,7 @@ std::optional<UserProfile> ProfileFromAnswer(const std::optional<Json::Value>& a
 }
 
 std::optional<UserProfile> ReadUserProfile(const HttpTransport& transport, const QString& email) {
-    AnswerBuffer answer;
-    const std::size_t length = transport.HttpGetText(ServiceApi::UserQueryPath(email), answer);
-    return ProfileFromAnswer(ParseAnswer(length, answer));
+    return ProfileFromAnswer(Ask(transport, ServiceRequest::Get(ServiceApi::UserQueryPath(email))));
 }
 
 namespace {
@@ -96,9 +94,7 @@ QByteArray TextProfileBody(const UserProfile& p, const QString& mac) {
 }
 
 std::optional<int> WriteUserProfile(const HttpTransport& transport, const QByteArray& body) {
-    AnswerBuffer answer;
-    const std::size_t length = transport.HttpPostBytes(ServiceApi::UserPath(), body, answer);
-    const auto parsed = ParseAnswer(length, answer);
-    if (!parsed) return std::nullopt;
-    return ReturnCode(*parsed);
+    const auto answer = Ask(transport, ServiceRequest::PostBytes(ServiceApi::UserPath(), body));
+    if (!answer) return std::nullopt;
+    return ReturnCode(*answer);
 }

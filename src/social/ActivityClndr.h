@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/TabPage.h"
+#include "common/TabPage.h"
 
 // The "Activities" page: the activity calendar.
 // Only the empty page on its template exists so far; its controls, its

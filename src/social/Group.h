@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/TabPage.h"
+#include "common/TabPage.h"
 
 // The "Groups" page: the groups, members and invitations.
 // Only the empty page on its template exists so far; its controls, its

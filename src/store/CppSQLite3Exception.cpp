@@ -1,9 +1,7 @@
 #include "store/CppSQLite3Exception.h"
 
 CppSQLite3Exception::CppSQLite3Exception(int code, const QString& detail)
-    : code_(code),
-      message_(QStringLiteral("%1[%2]: %3").arg(CodeName(code)).arg(code).arg(detail)),
-      what_(message_.toUtf8()) {}
+    : ActionError(QStringLiteral("%1[%2]: %3").arg(CodeName(code)).arg(code).arg(detail)), code_(code) {}
 
 QString CppSQLite3Exception::CodeName(int code) {
     static const char* const kNames[] = {

@@ -3,7 +3,7 @@
 #include "app/CActiData.h"
 #include "app/CWalkoraApp.h"
 #include "app/CWalkoraDlg.h"
-#include "app/TabPage.h"
+#include "common/TabPage.h"
 #include "service/ServiceApi.h"
 #include "service/UserProfile.h"
 #include "support/QtPrinters.h"
@@ -14,8 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabBar>
-#include <QThread>
 
 namespace {
 
@@ -85,16 +85,21 @@ TEST_F(ShellTest, PairedDeviceUploadsOnceWhenTheWindowOpens) {
     EXPECT_EQ(device->Written(0).size(), requests);
 
     // Unplugged and plugged again: a new upload, and the pages reload.
+    const ActiTabCtrl& tabs = window.Container()->Tabs();
+    std::vector<std::unique_ptr<QSignalSpy>> reloads;
+    for (int page = 0; page < ActiTabCtrl::kPages; ++page)
+        reloads.push_back(std::make_unique<QSignalSpy>(tabs.PageAt(page), &TabPage::Reloaded));
     hid_.Unplug(device);
     Deliver();
     EXPECT_TRUE(window.SyncPending());
     hid_.Plug(device);
     Deliver();
     EXPECT_FALSE(window.SyncPending());
-    const ActiTabCtrl& tabs = window.Container()->Tabs();
-    for (int page : {ActiTabCtrl::kDaily, ActiTabCtrl::kWeekly, ActiTabCtrl::kInsights})
-        EXPECT_EQ(tabs.PageAt(page)->reloadCount, 1) << page;
-    EXPECT_EQ(tabs.PageAt(ActiTabCtrl::kGroups)->reloadCount, 0);
+    for (int page = 0; page < ActiTabCtrl::kPages; ++page) {
+        const bool fetches =
+            page == ActiTabCtrl::kDaily || page == ActiTabCtrl::kWeekly || page == ActiTabCtrl::kInsights;
+        EXPECT_EQ(reloads[static_cast<std::size_t>(page)]->count(), fetches ? 1 : 0) << page;
+    }
 }
 
 TEST_F(ShellTest, UnpairedDeviceIsReportedAndFailedUploadsRetried) {
@@ -265,18 +270,16 @@ TEST_F(ShellTest, TabsAndTheirTimers) {
     EXPECT_TRUE(tabs.PageAt(ActiTabCtrl::kSettings)->isVisible());
     EXPECT_FALSE(tabs.PageAt(ActiTabCtrl::kSettings)->HasTimer(TabPage::kRefreshTimer));
 
-    bar->setCurrentIndex(ActiTabCtrl::kDaily);
     TabPage* daily = tabs.PageAt(ActiTabCtrl::kDaily);
+    QSignalSpy refreshed(daily, &TabPage::Refreshed);
+    bar->setCurrentIndex(ActiTabCtrl::kDaily);
     EXPECT_EQ(daily->TimerPeriod(TabPage::kRefreshTimer), 10);
     bar->setCurrentIndex(ActiTabCtrl::kDaily);  // the shown tab again: nothing
-    EXPECT_EQ(daily->refreshCount, 0);
+    EXPECT_EQ(refreshed.count(), 0);
 
     // The first tick refreshes and re-arms the timer for a minute.
-    for (int i = 0; i < 200 && daily->refreshCount == 0; ++i) {
-        QThread::msleep(5);
-        QCoreApplication::processEvents();
-    }
-    EXPECT_EQ(daily->refreshCount, 1);
+    EXPECT_TRUE(refreshed.wait(2000));
+    EXPECT_EQ(refreshed.count(), 1);
     EXPECT_EQ(daily->TimerPeriod(TabPage::kRefreshTimer), 60000);
 
     bar->setCurrentIndex(ActiTabCtrl::kGroups);

@@ -1,6 +1,6 @@
 #include "device/DeviceCommands.h"
 
-#include "sim/DayRecordFormat.h"
+#include "dayrecord/DayRecordFormat.h"
 #include "support/QtPrinters.h"
 #include "support/VirtualDeviceFixture.h"
 

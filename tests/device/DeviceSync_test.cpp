@@ -1,12 +1,9 @@
 #include "device/DeviceSync.h"
 
-#include "app/AppContext.h"
 #include "app/SessionState.h"
-#include "platform/Interaction.h"
 #include "service/HttpTransport.h"
 #include "sim/VirtualHidBackend.h"
-#include "store/CppSQLite3DB.h"
-#include "store/KeyValueStore.h"
+#include "store/StoredAccount.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedAppFixture.h"
 #include "support/TestServer.h"
@@ -28,7 +25,7 @@ protected:
         hid_.Plug(device);
         return device;
     }
-    bool Sync() { return SyncDeviceData(app_); }
+    bool Sync() { return SyncDeviceData(hid_, session_.deviceTable, transport_, session_.userEmail); }
     // The records the uploads carried, in order.
     std::vector<QByteArray> Uploaded() const {
         std::vector<QByteArray> records;
@@ -124,59 +121,21 @@ TEST_F(DeviceSyncTest, UploadBodyIsUpperCaseHex) {
 }
 
 TEST_F(DeviceSyncTest, Pairing) {
-    EXPECT_FALSE(CheckPairing(app_));  // nothing attached
+    EXPECT_FALSE(CheckPairing(hid_, session_.deviceTable, databasePath_));  // nothing attached
     auto device = Device(1);
     const QString id = QString::fromLatin1(device->Config().deviceId);
-    {
-        CppSQLite3DB db;
-        db.OpenStore(databasePath_);
-        WriteKeyValue(db, StoreKey::PedoBleMac, id.toLower());
-    }
-    EXPECT_FALSE(CheckPairing(app_));  // case counts
-    {
-        CppSQLite3DB db;
-        db.OpenStore(databasePath_);
-        WriteKeyValue(db, StoreKey::PedoBleMac, id);
-    }
-    EXPECT_TRUE(CheckPairing(app_));
+    SaveAccount(databasePath_, {kEmail, id.toLower()});
+    EXPECT_FALSE(CheckPairing(hid_, session_.deviceTable, databasePath_));  // case counts
+    SaveAccount(databasePath_, {kEmail, id});
+    EXPECT_TRUE(CheckPairing(hid_, session_.deviceTable, databasePath_));
     device->CorruptNextPacket();  // the identity cannot be read
-    EXPECT_FALSE(CheckPairing(app_));
+    EXPECT_FALSE(CheckPairing(hid_, session_.deviceTable, databasePath_));
 }
 
 TEST_F(DeviceSyncTest, UnreadableDeviceNeverPairsWithAnEmptyValue) {
     auto device = Device(1);
     device->SetSilent(true);
-    EXPECT_FALSE(CheckPairing(app_));  // stored value empty, identifier empty
-}
-
-TEST_F(DeviceSyncTest, Unpair) {
-    {
-        CppSQLite3DB db;
-        db.OpenStore(databasePath_);
-        WriteKeyValue(db, StoreKey::UserEmail, kEmail);
-        WriteKeyValue(db, StoreKey::PedoBleMac, QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
-    }
-    ui_.answers = {Interaction::Button::Cancel};
-    EXPECT_FALSE(UnpairFlow(app_));
-    EXPECT_TRUE(server_.Requests().empty());
-    ASSERT_EQ(ui_.boxes.size(), 1u);
-    EXPECT_EQ(ui_.boxes[0].caption, QStringLiteral("Warning"));
-    EXPECT_EQ(ui_.boxes[0].defaultButton, Interaction::Button::Cancel);
-    EXPECT_TRUE(ui_.boxes[0].text.endsWith(QStringLiteral("Are you sure? ")));
-
-    server_.EnqueueJson(R"({"returnCode":1})");
-    EXPECT_FALSE(UnpairFlow(app_));
-    EXPECT_EQ(ui_.boxes.back().text, QStringLiteral("Unpair failed!"));
-    EXPECT_EQ(session_.userEmail, kEmail);
-
-    server_.EnqueueJson(R"({"returnCode":0})");
-    EXPECT_TRUE(UnpairFlow(app_));
-    EXPECT_EQ(server_.LastRequest().body, "email=ann%40example.com");
-    EXPECT_TRUE(session_.userEmail.isEmpty());
-    CppSQLite3DB db;
-    db.OpenStore(databasePath_);
-    EXPECT_EQ(ReadKeyValue(db, StoreKey::UserEmail), QString());
-    EXPECT_EQ(ReadKeyValue(db, StoreKey::PedoBleMac), QString());
+    EXPECT_FALSE(CheckPairing(hid_, session_.deviceTable, databasePath_));  // stored value empty, identifier empty
 }
 
 }  // namespace

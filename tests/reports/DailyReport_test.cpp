@@ -1,7 +1,7 @@
 #include "reports/DailyReport.h"
 
-#include "app/AppContext.h"
 #include "app/SessionState.h"
+#include "common/AppContext.h"
 #include "platform/Interaction.h"
 #include "reports/DailyActTime.h"
 #include "reports/DailyCalorie.h"
@@ -48,7 +48,7 @@ TEST_F(DailyReportTest, FetchesTheDayFromTheService) {
     EXPECT_EQ(page.Day().calorieTypeCount, 24);
     EXPECT_EQ(page.Day().intensity.idle, expected["idle"].asInt());
     EXPECT_EQ(page.Day().elapsedMinutes, 14 * 60 + 37);
-    EXPECT_EQ(page.steps->maxSteps, MaxSteps(page.Day().stepsdetail));  // the panels pulled
+    EXPECT_EQ(page.Steps().MaxShown(), MaxSteps(page.Day().stepsdetail));  // the panels pulled
     EXPECT_EQ(page.TimerPeriod(TabPage::kRefreshTimer), 60000);
 
     const int today = page.Day().steps;

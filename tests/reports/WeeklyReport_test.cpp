@@ -1,10 +1,10 @@
 #include "reports/WeeklyReport.h"
 
-#include "app/AppContext.h"
 #include "app/SessionState.h"
+#include "common/AppContext.h"
+#include "common/DatePicker.h"
 #include "platform/Clock.h"
 #include "platform/Interaction.h"
-#include "reports/DatePicker.h"
 #include "reports/Insights.h"
 #include "reports/PeriodCharts.h"
 #include "service/HttpTransport.h"
@@ -123,9 +123,9 @@ TEST_F(WeeklyPageTest, StartsOnTheLastSevenDaysAndTheMonth) {
     EXPECT_EQ(page.Week().startWeekday, 4);
     EXPECT_EQ(page.Month().elapsedDays, 8);
     EXPECT_EQ(page.Week().dayCount, 3);
-    EXPECT_EQ(page.weeklyDistance->DaysDrawn(), 3);
-    EXPECT_DOUBLE_EQ(page.weeklyActTime->NeedleAngle(), 90);
-    EXPECT_DOUBLE_EQ(page.monthlyActTime->NeedleAngle(), 600 * 90.0 / 8 / 100);
+    EXPECT_EQ(page.WeekDistance().DaysDrawn(), 3);
+    EXPECT_DOUBLE_EQ(page.WeekActTime().NeedleAngle(), 90);
+    EXPECT_DOUBLE_EQ(page.MonthActTime().NeedleAngle(), 600 * 90.0 / 8 / 100);
 }
 
 TEST_F(WeeklyPageTest, NavigationAndRefusals) {

@@ -1,8 +1,8 @@
 #include "server/ReferenceService.h"
 
+#include "dayrecord/DayRecordFormat.h"
 #include "service/ServiceApi.h"
 #include "service/UserProfile.h"
-#include "sim/DayRecordFormat.h"
 #include "sim/VirtualR3lo.h"
 #include "support/QtPrinters.h"
 #include "support/ServiceFixture.h"

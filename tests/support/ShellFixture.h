@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/AppContext.h"
 #include "app/SessionState.h"
+#include "common/AppContext.h"
 #include "platform/Interaction.h"
 #include "service/HttpTransport.h"
 #include "service/ServiceApi.h"

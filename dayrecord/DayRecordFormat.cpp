@@ -1,4 +1,4 @@
-#include "sim/DayRecordFormat.h"
+#include "dayrecord/DayRecordFormat.h"
 
 #include <algorithm>
 #include <random>

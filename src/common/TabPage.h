@@ -19,16 +19,19 @@ public:
     // Whether the tab container drives this page's timer 1.
     virtual bool Refreshes() const { return true; }
     // Fetch and redraw after a device upload (Daily, Weekly / Monthly and
-    // Insights); each page's own fetch overrides it.
-    virtual void ReloadAfterUpload() { ++reloadCount; }
+    // Insights). Errors reach the caller, the action of the upload.
+    void ReloadAfterUpload();
 
-    int refreshCount = 0;  // timer-driven refreshes so far
-    int reloadCount = 0;   // reloads after an upload so far
+signals:
+    // A refresh by timer 1 has ended (whether or not an answer came).
+    void Refreshed();
+    // A reload after an upload has ended.
+    void Reloaded();
 
 protected:
     // The look of the report pages' date titles: 18-point, black.
     void TitleLook(std::initializer_list<int> ids);
-    // Fetches and redraws the page's data; errors count as no answer.
+    // Fetches and redraws the page's data.
     virtual void Refresh() {}
     void OnTimer(int id) override;
 

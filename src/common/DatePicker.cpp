@@ -1,4 +1,4 @@
-#include "reports/DatePicker.h"
+#include "common/DatePicker.h"
 
 #include "platform/Clock.h"
 #include "platform/Interaction.h"

@@ -1,7 +1,9 @@
-#include "app/TabPage.h"
+#include "common/TabPage.h"
 
-#include "app/AppContext.h"
+#include "common/AppContext.h"
+#include "platform/ActionError.h"
 #include "platform/Interaction.h"
+#include "platform/ScopeExit.h"
 
 TabPage::TabPage(const WindowTemplate& layout, AppContext& app, QWidget* parent)
     : TemplateDialog(layout, app.ui, parent), app_(app) {}
@@ -9,9 +11,14 @@ TabPage::TabPage(const WindowTemplate& layout, AppContext& app, QWidget* parent)
 void TabPage::OnTimer(int id) {
     if (id != kRefreshTimer) return;
     KillTimer(kRefreshTimer);
-    ++refreshCount;
     RunQuietly([this] { Refresh(); });
     SetTimer(kRefreshTimer, kRefreshPeriodMs);
+    emit Refreshed();
+}
+
+void TabPage::ReloadAfterUpload() {
+    ScopeExit done{[this] { emit Reloaded(); }};
+    Refresh();
 }
 
 void TabPage::TitleLook(std::initializer_list<int> ids) {

@@ -1,4 +1,4 @@
-#include "social/ActivityType.h"
+#include "common/ActivityType.h"
 
 namespace {
 

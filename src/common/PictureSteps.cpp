@@ -1,4 +1,4 @@
-#include "account/PictureSteps.h"
+#include "common/PictureSteps.h"
 
 #include "platform/Interaction.h"
 

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <stdexcept>
+
+class Interaction;
+
+// An error of a lower layer that ends the action which caused it: the HTTP
+// client's and the local store's errors derive from it. Its text can be shown
+// to a person as it stands.
+class ActionError : public std::runtime_error {
+public:
+    explicit ActionError(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
+    const QString& Text() const noexcept { return text_; }
+
+private:
+    QString text_;
+};
+
+// Runs an action of a person: an ActionError shows its text in an error box
+// and ends the action. Nothing escapes into Qt's event loop.
+void RunGuarded(Interaction& interaction, const std::function<void()>& action);
+// Runs a refresh driven by a timer: an ActionError counts as no answer.
+void RunQuietly(const std::function<void()>& action);

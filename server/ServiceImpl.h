@@ -84,6 +84,9 @@ inline bool IsEmail(const std::string& email) {
     return std::none_of(email.begin(), email.end(), [](unsigned char c) { return c <= 0x20 || c == ',' || c == 0x7F; });
 }
 
+// The e-mail a request names as its caller, in the form accounts are kept.
+inline std::string CallerEmail(const FormFields& f) { return Lower(Trim(f.Get("email"))); }
+
 inline std::string RequireEmail(const std::string& raw) {
     const std::string email = Lower(Trim(raw));
     if (!IsEmail(email)) throw Refusal{kBadInput, "\"" + raw + "\" is not an e-mail address."};
@@ -226,6 +229,48 @@ struct ReferenceService::Impl {
     void AccountRoutes();  // accounts, pictures, the device
     void FigureRoutes();   // day records and the figures made of them
     void SocialRoutes();   // activities and groups
+    // The endpoints, one function each (AccountRoutes.cpp, FigureRoutes.cpp,
+    // SocialRoutes.cpp).
+    Json::Value Login(const FormFields& f, const httplib::Match&);
+    Json::Value Create(const FormFields& f, const httplib::Match&);
+    Json::Value GetProfile(const FormFields& f, const httplib::Match&);
+    Json::Value GetNames(const FormFields&, const httplib::Match& m);
+    Json::Value PostProfile(const FormFields& f, const httplib::Match&);
+    Json::Value PostUserImage(const FormFields& f, const std::string& picture);
+    std::optional<std::string> UserImage(const std::string& email);
+    Json::Value ChangePassword(const FormFields& f, const httplib::Match&);
+    Json::Value ForgetPassword(const FormFields& f, const httplib::Match&);
+    Json::Value RegisterDevice(const FormFields& f, const httplib::Match&);
+    Json::Value Unpair(const FormFields& f, const httplib::Match&);
+    Json::Value DataFlag(const FormFields& f, const httplib::Match&);
+    Json::Value Import3(const FormFields& f, const httplib::Match&);
+    Json::Value Daily4(const FormFields& f, const httplib::Match&);
+    Json::Value Weekly3(const FormFields& f, const httplib::Match&);
+    Json::Value Monthly3(const FormFields& f, const httplib::Match&);
+    Json::Value Period(const FormFields& f, int days, bool month);
+    Json::Value Daily3(const FormFields& f, const httplib::Match&);
+    Json::Value Comparison(const FormFields&, const httplib::Match& m);
+    Json::Value Record(const FormFields&, const httplib::Match& m);
+    Json::Value PostActivity(const FormFields& f, const httplib::Match&);
+    Json::Value GetActivities(const FormFields& f, const httplib::Match&);
+    Json::Value ActivityDelete(const FormFields& f, const httplib::Match&);
+    Json::Value ActivityUpdate(const FormFields& f, const httplib::Match&);
+    Json::Value PostGroup(const FormFields& f, const std::string& picture);
+    Json::Value GetGroups(const FormFields& f, const httplib::Match&);
+    std::optional<std::string> GroupPicture(const std::string& icon);
+    Json::Value GroupDelete(const FormFields& f, const httplib::Match&);
+    Json::Value GroupRemoveUser(const FormFields& f, const httplib::Match&);
+    Json::Value GroupJoin(const FormFields& f, const httplib::Match&);
+    Json::Value GroupInvite(const FormFields& f, const httplib::Match&);
+
+    // The group and the person a group request names, checked.
+    struct GroupTarget {
+        std::int64_t sn;
+        std::string email;
+        std::string owner;
+    };
+    GroupTarget Target(SqlConnection& db, const FormFields& f);
+
     std::string HashPassword(const std::string& password);
     bool CheckPassword(const std::string& hash, const std::string& password);
     std::string CreateAccount(SqlConnection& db, const FormFields& f);
@@ -249,4 +294,9 @@ struct ReferenceService::Impl {
     void PostPicture(const char* pattern,
                      std::function<Json::Value(const FormFields&, const std::string& picture)> handler);
     void GetPicture(const char* pattern, std::function<std::optional<std::string>(const std::string&)> lookup);
+    // A named endpoint of this object as a handler.
+    template <typename R, typename... A>
+    std::function<R(A...)> Endpoint(R (Impl::*endpoint)(A...)) {
+        return [this, endpoint](A... a) { return (this->*endpoint)(a...); };
+    }
 };

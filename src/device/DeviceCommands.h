@@ -36,7 +36,6 @@ struct DayRecord {
 struct DayTable {
     static constexpr int kEntries = 64;
     std::array<DayRecord, kEntries> entries;
-    void Clear() { entries = {}; }
 };
 
 // Check bytes of a data packet over its covered bytes (sequence and

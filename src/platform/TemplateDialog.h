@@ -36,7 +36,6 @@ public:
     bool HasTimer(int id) const { return timers_.contains(id); }
     int TimerPeriod(int id) const { return periods_.value(id, -1); }
 
-    const DialogBaseUnits& Units() const { return units_; }
     Interaction& Ui() const { return interaction_; }
 
 protected:

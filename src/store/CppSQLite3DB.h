@@ -28,7 +28,6 @@ public:
 
     // Takes effect at the next OpenStore.
     void SetBusyTimeout(int milliseconds) { busyTimeoutMs_ = milliseconds; }
-    int BusyTimeout() const { return busyTimeoutMs_; }
 
     // Runs one statement that returns no rows; text parameters are bound in
     // order to its markers. Throws on every failure, including a write that

@@ -5,17 +5,23 @@ SANITIZE ?= OFF
 TEST_TIMEOUT ?= 120
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build test demo bench format clean
+.PHONY: all setup build test demo bench format check clean
 
 all: build
 
 setup:
 	@scripts/setup.sh
 
-$(BUILD_DIR)/build.ninja: CMakeLists.txt
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DR3LO_SANITIZE=$(SANITIZE) >/dev/null
+# The stamp names the options, so changing one (SANITIZE=ON on an existing
+# build folder) configures again instead of silently keeping the old build.
+CONFIGURED := $(BUILD_DIR)/.configured-$(BUILD_TYPE)-sanitize-$(SANITIZE)
 
-build: setup $(BUILD_DIR)/build.ninja
+$(CONFIGURED): CMakeLists.txt
+	@rm -f $(BUILD_DIR)/.configured-*
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DR3LO_SANITIZE=$(SANITIZE) >/dev/null
+	@touch $@
+
+build: setup $(CONFIGURED)
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test: build
@@ -34,6 +40,11 @@ bench: build
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# The formatting and the direction of the includes, as CI checks them.
+check: setup
+	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+	@scripts/check-includes.py
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build pkg-config make
+  g++ cmake ninja-build pkg-config make clang-format python3
   qt6-base-dev qt6-svg-dev qt6-image-formats-plugins
   fonts-liberation fonts-symbola
   libsqlite3-dev libjsoncpp-dev

@@ -32,7 +32,6 @@ public:
     // Call once before any thread starts.
     static void GlobalInit();
 
-
     // POST of a UTF-16 body sent as UTF-8, with the form header.
     std::size_t HttpPostForm(const QString& body, const QString& path, AnswerBuffer& answer) const;
     // POST of 8-bit text sent as its bytes (up to a zero byte), with the form header.

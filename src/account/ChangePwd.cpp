@@ -83,7 +83,7 @@ void ChangePwd::Submit() {
                                                      ControlText(kEmail), ControlText(kCurrent), ControlText(kNew))));
     if (!answer) {
         app_.ui.Error(QStringLiteral("Password change failed due to network failure."));
-    } else if (ReturnCode(*answer) != 0) {
+    } else if (!IsAccepted(answer)) {
         // The service's own reason where it gives one: a wrong current
         // password is not a length problem.
         const QString reason = AnswerMessage(*answer);

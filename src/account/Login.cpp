@@ -82,7 +82,7 @@ void Login::LogIn() {
         app_.ui.Error(QStringLiteral("Incorrect email account! "));
         return;
     }
-    if (ReturnCode(*answer) != 0) {
+    if (!IsAccepted(answer)) {
         app_.ui.Error(AnswerMessage(*answer).left(63));
         return;
     }

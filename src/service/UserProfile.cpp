@@ -6,7 +6,7 @@
 #include "service/ServiceCall.h"
 
 std::optional<UserProfile> ProfileFromAnswer(const std::optional<Json::Value>& answer) {
-    if (!answer || ReturnCode(*answer) != 0) return std::nullopt;
+    if (!IsAccepted(answer)) return std::nullopt;
     const Json::Value& a = *answer;
     UserProfile p;
     p.sn = MemberText(a, "sn");

@@ -11,11 +11,8 @@ TEST(WindowTemplate, DialogBaseUnitsOfTheTemplateFonts) {
         int points;
         int cx, cy;
     } cases[] = {
-        {"MS Shell Dlg", 8, 6, 13},
-        {"Microsoft Sans Serif", 8, 6, 13},
-        {"Microsoft Sans Serif", 10, 8, 15},
-        {"Microsoft Sans Serif", 12, 9, 19},
-        {"MS Shell Dlg", 12, 9, 19},
+        {"MS Shell Dlg", 8, 6, 13},          {"Microsoft Sans Serif", 8, 6, 13}, {"Microsoft Sans Serif", 10, 8, 15},
+        {"Microsoft Sans Serif", 12, 9, 19}, {"MS Shell Dlg", 12, 9, 19},
     };
     for (const auto& c : cases) {
         const DialogBaseUnits units = BaseUnits(TemplateFont(QString::fromLatin1(c.family), c.points));

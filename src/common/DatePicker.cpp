@@ -20,11 +20,12 @@ WindowTemplate Template() {
 
 }  // namespace
 
-DatePicker::DatePicker(TemplateDialog& owner, std::time_t shown) : TemplateDialog(Template(), owner.Ui()), date(shown) {
+DatePicker::DatePicker(TemplateDialog& owner, std::time_t shown)
+    : TemplateDialog(Template(), owner.Ui()), date_(shown) {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("DatePicker { border: 1px solid gray; }"));
     if (QWidget* button = owner.Control(kCalendarButton)) move(button->mapToGlobal(QPoint(0, 0)));
-    const std::tm local = Clock::ToLocal(date);
+    const std::tm local = Clock::ToLocal(date_);
     ControlAs<QCalendarWidget>(kCalendar)->setSelectedDate(
         QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday));
     OnCommand(kOk, [this] {
@@ -40,11 +41,11 @@ void DatePicker::TakeSelection() {
     midnight.tm_mon = day.month() - 1;
     midnight.tm_mday = day.day();
     midnight.tm_isdst = -1;
-    date = Clock::FromLocal(midnight);
+    date_ = Clock::FromLocal(midnight);
 }
 
 std::time_t PickDate(TemplateDialog& owner, std::time_t date) {
     DatePicker picker(owner, date);
     owner.Ui().RunModal(picker);
-    return picker.date;
+    return picker.Date();
 }

@@ -17,10 +17,13 @@ public:
     // Placed with its top-left corner at the owner's calendar button.
     DatePicker(TemplateDialog& owner, std::time_t date);
 
-    std::time_t date;
-
+    // The day it gives: the opener's until OK takes the selection.
+    std::time_t Date() const { return date_; }
     // The day selected in the calendar, at midnight local time.
     void TakeSelection();
+
+private:
+    std::time_t date_;
 };
 
 // Opens a DatePicker on `date` from `owner`; the date it holds when closed.

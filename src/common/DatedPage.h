@@ -33,12 +33,13 @@ protected:
     // The day the calendar opens on.
     virtual std::time_t PickerDay() const { return date_; }
     void Refresh() override { GoTo(date_); }
-
-    std::time_t date_;
+    // Moves the date without fetching (the week page keeps its first day).
+    void SetDate(std::time_t date) { date_ = date; }
 
 private:
     void PickDay();
 
+    std::time_t date_;
     int titleId_;
     const char* titleFormat_;
 };

@@ -55,10 +55,9 @@ void DailyReport::ResetDayData() { day_ = DailyNumbers{}; }
 
 void DailyReport::FetchDay() {
     WaitCursor wait(app_.ui);
-    day_.elapsedMinutes = ElapsedMinutes(date_, app_.clock.Now());
-    const auto answer =
-        Ask(app_.transport,
-            ServiceRequest::Get(ServiceApi::Daily4Path(app_.session.userEmail, Clock::FormatLocal(date_, "%Y-%m-%d"))));
+    day_.elapsedMinutes = ElapsedMinutes(Date(), app_.clock.Now());
+    const auto answer = Ask(app_.transport, ServiceRequest::Get(ServiceApi::Daily4Path(
+                                                app_.session.userEmail, Clock::FormatLocal(Date(), "%Y-%m-%d"))));
     if (IsAccepted(answer)) ReadDailyAnswer(*answer, day_);
 }
 

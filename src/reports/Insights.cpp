@@ -53,7 +53,7 @@ void Insights::Take(const QString& path, std::initializer_list<const char*> memb
 void Insights::FetchInsights() {
     WaitCursor wait(app_.ui);
     const QString& email = app_.session.userEmail;
-    const QString day = Clock::FormatLocal(date_, "%Y-%m-%d");
+    const QString day = Clock::FormatLocal(Date(), "%Y-%m-%d");
     Take(ServiceApi::Daily3Path(email, day), {"steps", "distance", "calorie"}, kDaySteps);
     Take(ServiceApi::ComparisonPath(day), {"steps", "distance", "calorie"}, kPeerSteps);
     Take(ServiceApi::RecordPath(email), {"bestStep", "bestDis", "bestCal", "avgStep", "avgDis", "avgCal"}, kBestSteps);

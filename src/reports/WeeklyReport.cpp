@@ -35,7 +35,7 @@ WeeklyReport::WeeklyReport(AppContext& app, QWidget* parent)
     : DatedPage(Template(), app, parent, kWeekTitle, "%m/%d", kWeek),
       monthDate_(app.clock.Now()),
       dpiScale_(chart::DpiScale(this)) {
-    date_ = app.clock.Now() - kSixDays;
+    SetDate(app.clock.Now() - kSixDays);
     TitleLook({kMonthTitle});
 
     weeklySteps_ = new WeeklySteps(this);
@@ -65,8 +65,8 @@ void WeeklyReport::Fetch(bool month, std::time_t date, PeriodNumbers& into) {
 }
 
 void WeeklyReport::FetchWeek() {
-    week_.startWeekday = Clock::ToLocal(date_).tm_wday;
-    Fetch(false, date_, week_);
+    week_.startWeekday = Clock::ToLocal(Date()).tm_wday;
+    Fetch(false, Date(), week_);
 }
 
 void WeeklyReport::FetchMonth() {
@@ -75,7 +75,7 @@ void WeeklyReport::FetchMonth() {
 }
 
 QString WeeklyReport::TitleText() const {
-    return Clock::FormatLocal(date_, "%m/%d - ") + Clock::FormatLocal(date_ + kSixDays, "%m/%d");
+    return Clock::FormatLocal(Date(), "%m/%d - ") + Clock::FormatLocal(Date() + kSixDays, "%m/%d");
 }
 
 void WeeklyReport::ShowWeek() {
@@ -105,7 +105,7 @@ void WeeklyReport::MoveMonth(int months) {
 // The picked day becomes the last of the week, and its month the month.
 void WeeklyReport::TakePickedDay(std::time_t picked) {
     monthDate_ = picked;
-    date_ = picked - kSixDays;
+    SetDate(picked - kSixDays);
     Refresh();
 }
 

@@ -11,6 +11,9 @@
 #include "platform/DeviceChangeNotifier.h"
 #include "platform/Interaction.h"
 
+#include <QKeyEvent>
+#include <QPushButton>
+
 namespace {
 
 WindowTemplate Template() {
@@ -39,6 +42,20 @@ void CWalkoraDlg::OnInitDialog() {
     container_->setGeometry(Control(kPlaceholder)->geometry());
     container_->show();
     connect(container_, &CActiData::LoggedOut, this, &QDialog::accept);
+}
+
+void CWalkoraDlg::keyPressEvent(QKeyEvent* event) {
+    const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    if (plain && event->key() == Qt::Key_Escape) return;
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+            button->click();
+        } else {
+            accept();
+        }
+        return;
+    }
+    TemplateDialog::keyPressEvent(event);
 }
 
 void CWalkoraDlg::OnDeviceChange() {

@@ -24,6 +24,11 @@ public:
     bool SyncPending() const { return syncPending_; }
     CActiData* Container() const { return container_; }
 
+protected:
+    // Enter presses the focused push button, or else closes the program
+    // with OK; Escape never closes or empties the window.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void SearchAndUpload(bool reloadPages);
 

@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -188,6 +189,14 @@ void TemplateDialog::KillTimer(int id) {
         timers_.erase(it);
     }
     periods_.remove(id);
+}
+
+void TemplateDialog::keyPressEvent(QKeyEvent* event) {
+    if (isWindow()) {
+        QDialog::keyPressEvent(event);
+    } else {
+        QWidget::keyPressEvent(event);  // ignored, so the parent gets it
+    }
 }
 
 void TemplateDialog::timerEvent(QTimerEvent* event) {

@@ -40,6 +40,9 @@ public:
 
 protected:
     virtual void OnTimer(int id) { (void)id; }
+    // A child window (a page, the tab container) is never hidden by Escape
+    // or Enter: they go on to the window that holds it.
+    void keyPressEvent(QKeyEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
 private:

@@ -4,6 +4,7 @@
 #include "app/CWalkoraApp.h"
 #include "app/CWalkoraDlg.h"
 #include "common/TabPage.h"
+#include "reports/DailyReport.h"
 #include "service/ServiceApi.h"
 #include "service/UserProfile.h"
 #include "support/QtPrinters.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QTest>
 
 namespace {
 
@@ -100,6 +102,36 @@ TEST_F(ShellTest, PairedDeviceUploadsOnceWhenTheWindowOpens) {
             page == ActiTabCtrl::kDaily || page == ActiTabCtrl::kWeekly || page == ActiTabCtrl::kInsights;
         EXPECT_EQ(reloads[static_cast<std::size_t>(page)]->count(), fetches ? 1 : 0) << page;
     }
+}
+
+TEST_F(ShellTest, EscapeAndEnterNeverHideAPageOrTheTabs) {
+    SignedIn(kAnn, QString());
+    CWalkoraDlg window(*app_);
+    window.OnInitDialog();
+    window.show();
+    const ActiTabCtrl& tabs = window.Container()->Tabs();
+    auto* daily = static_cast<DailyReport*>(tabs.PageAt(ActiTabCtrl::kDaily));
+    auto* previous = daily->ControlAs<QPushButton>(DatedPage::kPrevious);
+
+    QTest::keyClick(tabs.Tabs(), Qt::Key_Escape);
+    QTest::keyClick(previous, Qt::Key_Escape);
+    EXPECT_FALSE(window.Container()->isHidden());
+    EXPECT_FALSE(daily->isHidden());
+    EXPECT_TRUE(window.isVisible());
+
+    // Enter presses the focused push button...
+    const std::time_t shown = daily->Date();
+    previous->setFocus();
+    QTest::keyClick(previous, Qt::Key_Return);
+    EXPECT_EQ(daily->Date(), shown - DailyReport::kDay);
+    EXPECT_FALSE(daily->isHidden());
+    EXPECT_TRUE(window.isVisible());
+
+    // ...and anywhere else it is the main window's OK, which ends the program.
+    tabs.Tabs()->setFocus();
+    QTest::keyClick(tabs.Tabs(), Qt::Key_Return);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.result(), QDialog::Accepted);
 }
 
 TEST_F(ShellTest, UnpairedDeviceIsReportedAndFailedUploadsRetried) {

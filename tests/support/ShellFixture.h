@@ -6,8 +6,8 @@
 #include "service/HttpTransport.h"
 #include "service/ServiceApi.h"
 #include "sim/VirtualHidBackend.h"
-#include "store/CppSQLite3DB.h"
 #include "store/KeyValueStore.h"
+#include "store/StoredAccount.h"
 #include "support/ServiceFixture.h"
 
 #include <QCoreApplication>
@@ -34,16 +34,10 @@ protected:
     // Delivers the queued device-change notifications.
     static void Deliver() { QCoreApplication::processEvents(); }
 
-    void Store(const QString& email, const QString& mac) {
-        CppSQLite3DB db;
-        db.OpenStore(databasePath_);
-        WriteKeyValue(db, StoreKey::UserEmail, email);
-        WriteKeyValue(db, StoreKey::PedoBleMac, mac);
-    }
+    void Store(const QString& email, const QString& mac) { SaveAccount(databasePath_, {email, mac}); }
     QString Stored(StoreKey key) {
-        CppSQLite3DB db;
-        db.OpenStore(databasePath_);
-        return ReadKeyValue(db, key);
+        const StoredAccount stored = LoadAccount(databasePath_);
+        return key == StoreKey::UserEmail ? stored.userEmail : stored.pairedMac;
     }
     // An account at the service, signed in (session and store) with `mac`.
     void SignedIn(const QString& email, const QString& mac) {

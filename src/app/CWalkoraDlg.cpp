@@ -76,7 +76,9 @@ void CWalkoraDlg::SearchAndUpload(bool reloadPages) {
     if (!SyncDeviceData(app_.hid, app_.session.deviceTable, app_.transport, app_.session.userEmail)) return;
     syncPending_ = false;
     if (reloadPages && container_) {
-        for (int page : {ActiTabCtrl::kDaily, ActiTabCtrl::kWeekly, ActiTabCtrl::kInsights})
-            container_->Tabs().PageAt(page)->ReloadAfterUpload();
+        const ActiTabCtrl& tabs = container_->Tabs();
+        RunEach({[&] { tabs.PageAt(ActiTabCtrl::kDaily)->ReloadAfterUpload(); },
+                 [&] { tabs.PageAt(ActiTabCtrl::kWeekly)->ReloadAfterUpload(); },
+                 [&] { tabs.PageAt(ActiTabCtrl::kInsights)->ReloadAfterUpload(); }});
     }
 }

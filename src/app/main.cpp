@@ -47,6 +47,9 @@ int main(int argc, char* argv[]) {
         // The local store cannot be used: say why and end.
         ui.Error(e.Message());
         return 1;
+    } catch (const std::exception& e) {
+        ui.Error(QString::fromUtf8(e.what()));
+        return 1;
     }
     return 0;
 }

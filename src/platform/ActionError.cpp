@@ -7,12 +7,26 @@ void RunGuarded(Interaction& interaction, const std::function<void()>& action) {
         action();
     } catch (const ActionError& e) {
         interaction.Error(e.Text());
+    } catch (const std::exception& e) {
+        interaction.Error(QString::fromUtf8(e.what()));
     }
+}
+
+void RunEach(std::initializer_list<std::function<void()>> steps) {
+    std::exception_ptr first;
+    for (const auto& step : steps) {
+        try {
+            step();
+        } catch (const std::exception&) {
+            if (!first) first = std::current_exception();
+        }
+    }
+    if (first) std::rethrow_exception(first);
 }
 
 void RunQuietly(const std::function<void()>& action) {
     try {
         action();
-    } catch (const ActionError&) {
+    } catch (const std::exception&) {
     }
 }

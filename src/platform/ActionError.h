@@ -19,8 +19,12 @@ private:
     QString text_;
 };
 
-// Runs an action of a person: an ActionError shows its text in an error box
-// and ends the action. Nothing escapes into Qt's event loop.
+// Runs an action of a person: an ActionError (or any other exception) shows
+// its text in an error box and ends the action. Nothing escapes into Qt's
+// event loop.
 void RunGuarded(Interaction& interaction, const std::function<void()>& action);
-// Runs a refresh driven by a timer: an ActionError counts as no answer.
+// Runs every step even when one of them throws (one failed request never
+// skips the next); the first error is thrown again after the last step.
+void RunEach(std::initializer_list<std::function<void()>> steps);
+// Runs a refresh driven by a timer: an error counts as no answer.
 void RunQuietly(const std::function<void()>& action);

@@ -7,35 +7,43 @@
 #include <QPushButton>
 #include <QTimer>
 
-Interaction::Button QtInteraction::MessageBox(const Box& box) {
-    QMessageBox message;
-    if (leaveOtherWindowsFree_) message.setWindowModality(Qt::WindowModal);
-    message.setWindowTitle(box.caption);
-    message.setText(box.text);
+std::unique_ptr<QMessageBox> MakeMessageBox(const Interaction::Box& box) {
+    using Icon = Interaction::Icon;
+    auto message = std::make_unique<QMessageBox>();
+    message->setWindowTitle(box.caption);
+    message->setTextFormat(Qt::PlainText);
+    message->setText(box.text);
     switch (box.icon) {
         case Icon::Error:
-            message.setIcon(QMessageBox::Critical);
+            message->setIcon(QMessageBox::Critical);
             break;
         case Icon::Information:
-            message.setIcon(QMessageBox::Information);
+            message->setIcon(QMessageBox::Information);
             break;
         case Icon::Warning:
-            message.setIcon(QMessageBox::Warning);
+            message->setIcon(QMessageBox::Warning);
             break;
         case Icon::Question:
-            message.setIcon(QMessageBox::Question);
+            message->setIcon(QMessageBox::Question);
             break;
     }
-    QPushButton* ok = message.addButton(QMessageBox::Ok);
-    QPushButton* cancel = box.buttons == Buttons::OkCancel ? message.addButton(QMessageBox::Cancel) : nullptr;
-    message.setDefaultButton(box.defaultButton == Button::Cancel && cancel ? cancel : ok);
-    if (cancel) message.setEscapeButton(cancel);
+    QPushButton* ok = message->addButton(QMessageBox::Ok);
+    QPushButton* cancel =
+        box.buttons == Interaction::Buttons::OkCancel ? message->addButton(QMessageBox::Cancel) : nullptr;
+    message->setDefaultButton(box.defaultButton == Interaction::Button::Cancel && cancel ? cancel : ok);
+    if (cancel) message->setEscapeButton(cancel);
+    return message;
+}
+
+Interaction::Button QtInteraction::MessageBox(const Box& box) {
+    const auto message = MakeMessageBox(box);
+    if (leaveOtherWindowsFree_) message->setWindowModality(Qt::WindowModal);
     // A box is modal like every dialog here; keep the wait cursor off it.
     const bool waiting = QApplication::overrideCursor() != nullptr;
     if (waiting) QApplication::setOverrideCursor(Qt::ArrowCursor);
-    message.exec();
+    message->exec();
     if (waiting) QApplication::restoreOverrideCursor();
-    return message.clickedButton() == ok ? Button::Ok : Button::Cancel;
+    return message->clickedButton() == message->button(QMessageBox::Ok) ? Button::Ok : Button::Cancel;
 }
 
 int QtInteraction::RunModal(QDialog& dialog) {

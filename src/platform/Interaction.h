@@ -3,9 +3,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QDialog;
+class QMessageBox;
 
 // Everything that waits on a person goes through here: message boxes, modal
 // dialogs, the wait cursor and the file chooser. The program uses the Qt
@@ -53,6 +55,10 @@ public:
 private:
     Interaction& interaction_;
 };
+
+// The Qt box for `box`: its caption, icon, buttons and default; texts that
+// come from the service are shown as the characters they are, never as markup.
+std::unique_ptr<QMessageBox> MakeMessageBox(const Interaction::Box& box);
 
 class QtInteraction final : public Interaction {
 public:

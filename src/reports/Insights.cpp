@@ -2,6 +2,7 @@
 
 #include "app/SessionState.h"
 #include "common/AppContext.h"
+#include "platform/ActionError.h"
 #include "platform/Clock.h"
 #include "platform/Interaction.h"
 #include "reports/ChartConventions.h"
@@ -54,9 +55,16 @@ void Insights::FetchInsights() {
     WaitCursor wait(app_.ui);
     const QString& email = app_.session.userEmail;
     const QString day = Clock::FormatLocal(Date(), "%Y-%m-%d");
-    Take(ServiceApi::Daily3Path(email, day), {"steps", "distance", "calorie"}, kDaySteps);
-    Take(ServiceApi::ComparisonPath(day), {"steps", "distance", "calorie"}, kPeerSteps);
-    Take(ServiceApi::RecordPath(email), {"bestStep", "bestDis", "bestCal", "avgStep", "avgDis", "avgCal"}, kBestSteps);
+    RunEach({[&] {
+                 Take(ServiceApi::Daily3Path(email, day), {"steps", "distance", "calorie"}, kDaySteps);
+             },
+             [&] {
+                 Take(ServiceApi::ComparisonPath(day), {"steps", "distance", "calorie"}, kPeerSteps);
+             },
+             [&] {
+                 Take(ServiceApi::RecordPath(email), {"bestStep", "bestDis", "bestCal", "avgStep", "avgDis", "avgCal"},
+                      kBestSteps);
+             }});
 }
 
 void Insights::ShowInsightsDate() {

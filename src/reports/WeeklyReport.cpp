@@ -2,6 +2,7 @@
 
 #include "app/SessionState.h"
 #include "common/AppContext.h"
+#include "platform/ActionError.h"
 #include "platform/Clock.h"
 #include "platform/Interaction.h"
 #include "platform/ScopeExit.h"
@@ -114,6 +115,5 @@ void WeeklyReport::Refresh() {
         ShowWeek();
         ShowMonth();
     }};
-    FetchWeek();
-    FetchMonth();
+    RunEach({[this] { FetchWeek(); }, [this] { FetchMonth(); }});
 }

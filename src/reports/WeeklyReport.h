@@ -44,6 +44,8 @@ protected:
     void ShowDate() override { ShowWeek(); }
     QString TitleText() const override;
     void TakePickedDay(std::time_t picked) override;
+    // The week's last day, so OK without another choice keeps the week.
+    std::time_t PickerDay() const override { return Date() + kSixDays; }
     void Refresh() override;
 
 private:

@@ -14,7 +14,11 @@ std::optional<Json::Value> ParseAnswer(const QByteArray& text) {
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
     std::string errors;
-    if (!reader->parse(text.constData(), text.constData() + text.size(), &root, &errors)) return std::nullopt;
+    try {
+        if (!reader->parse(text.constData(), text.constData() + text.size(), &root, &errors)) return std::nullopt;
+    } catch (const std::exception&) {
+        return std::nullopt;  // deeper than the reader's stack limit, and the like
+    }
     if (!root.isObject()) return std::nullopt;
     return root;
 }

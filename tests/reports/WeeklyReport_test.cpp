@@ -156,6 +156,12 @@ TEST_F(WeeklyPageTest, NavigationAndRefusals) {
     const auto before = server_.Requests().size();
     ui_.onModal = [](QDialog& dialog) { dialog.reject(); };  // Escape: nothing changes
     page.ControlAs<QPushButton>(WeeklyReport::kCalendar)->click();
+    ui_.onModal = [](QDialog& dialog) {  // OK on the day it opened on: the same week, no request
+        auto& picker = static_cast<DatePicker&>(dialog);
+        EXPECT_EQ(picker.ControlAs<QCalendarWidget>(DatePicker::kCalendar)->selectedDate(), QDate(2015, 3, 10));
+        picker.ControlAs<QPushButton>(DatePicker::kOk)->click();
+    };
+    page.ControlAs<QPushButton>(WeeklyReport::kCalendar)->click();
     EXPECT_EQ(server_.Requests().size(), before);
     EXPECT_EQ(page.ControlText(WeeklyReport::kWeekTitle), QStringLiteral("03/04 - 03/10"));
 }
@@ -189,6 +195,27 @@ TEST_F(WeeklyPageTest, InsightsKeepWhatAFailedRequestWouldHaveReplaced) {
     EXPECT_EQ(page.ValueOf(Insights::kPeerCalories), 10);
     EXPECT_EQ(page.ValueOf(Insights::kBestSteps), 20000);
     EXPECT_EQ(page.ControlText(Insights::kDate), QStringLiteral("2015/07/09"));
+
+    // A broken transfer on the first: the other two still run, then the box.
+    server_.Enqueue(TestServer::Reply{.kind = TestServer::Reply::Kind::Broken});
+    server_.EnqueueJson(R"({"returnCode":0,"steps":11,"distance":12,"calorie":13})");
+    server_.EnqueueJson(R"({"returnCode":0,"bestStep":21,"bestDis":22,"bestCal":23})");
+    page.ControlAs<QPushButton>(Insights::kOn)->click();
+    EXPECT_EQ(server_.Requests().size(), 9u);
+    EXPECT_EQ(page.ValueOf(Insights::kDaySteps), 5);
+    EXPECT_EQ(page.ValueOf(Insights::kPeerSteps), 11);
+    EXPECT_EQ(page.ValueOf(Insights::kBestSteps), 21);
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_EQ(ui_.boxes[0].caption, QStringLiteral("Error"));
+}
+
+TEST_F(WeeklyPageTest, TheMonthIsAskedForWhenTheWeekFailed) {
+    WeeklyReport page(app_, nullptr);
+    server_.Enqueue(TestServer::Reply{.kind = TestServer::Reply::Kind::Broken});
+    server_.EnqueueJson(R"({"returnCode":0,"steps":"4321"})");
+    EXPECT_ANY_THROW(page.ReloadAfterUpload());
+    ASSERT_EQ(server_.Requests().size(), 2u);
+    EXPECT_EQ(page.Month().steps, 4321);
 }
 
 }  // namespace

@@ -10,6 +10,9 @@ TEST(ServiceAnswer, OnlyJsonObjectsAreAnswers) {
     EXPECT_TRUE(ParseAnswer(QByteArray(" {\"returnCode\":\"0\"} ")));
     for (const char* text : {"", "[1,2]", "\"text\"", "42", "{\"a\":", "<html>Bad gateway</html>", "null"})
         EXPECT_FALSE(ParseAnswer(QByteArray(text))) << text;
+    // Nested past the reader's limit: no answer, never an exception.
+    const QByteArray deep = "{\"steps\":" + QByteArray(1100, '[') + "1" + QByteArray(1100, ']') + "}";
+    EXPECT_FALSE(ParseAnswer(deep));
     AnswerBuffer none;
     none.bytes = "{}";
     EXPECT_FALSE(ParseAnswer(0, none));  // no answer came

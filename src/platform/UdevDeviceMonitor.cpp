@@ -3,6 +3,8 @@
 #include <libudev.h>
 #include <QSocketNotifier>
 
+#include <unistd.h>
+
 UdevDeviceMonitor::UdevDeviceMonitor(std::function<std::set<std::string>()> search, QObject* parent, bool pollOnly,
                                      int pollMs)
     : DeviceChangeNotifier(parent), search_(std::move(search)) {
@@ -10,7 +12,7 @@ UdevDeviceMonitor::UdevDeviceMonitor(std::function<std::set<std::string>()> sear
     quiet_.setInterval(kQuietMs);
     connect(&quiet_, &QTimer::timeout, this, &DeviceChangeNotifier::DevicesChanged);
 
-    if (!pollOnly) udev_ = udev_new();
+    if (!pollOnly && UdevDaemonRunning()) udev_ = udev_new();
     if (udev_) monitor_ = udev_monitor_new_from_netlink(udev_, "udev");
     if (monitor_ && (udev_monitor_filter_add_match_subsystem_devtype(monitor_, "hidraw", nullptr) < 0 ||
                      udev_monitor_enable_receiving(monitor_) < 0)) {
@@ -26,6 +28,10 @@ UdevDeviceMonitor::UdevDeviceMonitor(std::function<std::set<std::string>()> sear
     poll_.setInterval(pollMs);
     connect(&poll_, &QTimer::timeout, this, &UdevDeviceMonitor::Poll);
     poll_.start();
+}
+
+bool UdevDeviceMonitor::UdevDaemonRunning(const std::string& runFolder) {
+    return ::access((runFolder + "/control").c_str(), F_OK) == 0;
 }
 
 UdevDeviceMonitor::~UdevDeviceMonitor() {

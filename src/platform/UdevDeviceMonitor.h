@@ -16,7 +16,7 @@ class QSocketNotifier;
 // devices coming and going. The events of one plug-in (the two interfaces
 // appear one after the other) are gathered into one notification after a
 // short quiet time, so the first interface alone never looks like a device.
-// Where udev cannot be watched, the device search is polled every 2 s and a
+// Where udev cannot be watched (or no udev daemon runs), the device search is polled every 2 s and a
 // change of the set of devices is notified.
 class UdevDeviceMonitor final : public DeviceChangeNotifier {
     Q_OBJECT
@@ -32,6 +32,10 @@ public:
     ~UdevDeviceMonitor() override;
 
     bool Polling() const { return monitor_ == nullptr; }
+    // Whether a udev daemon runs (its control socket in `runFolder`): without
+    // one, the kernel's events never reach the "udev" source and nothing would
+    // ever be noticed.
+    static bool UdevDaemonRunning(const std::string& runFolder = "/run/udev");
 
 private:
     void Drain();

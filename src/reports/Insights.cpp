@@ -18,15 +18,15 @@ namespace {
 
 WindowTemplate Template() { return PageTemplate(329, DateControls(Insights::kDate, QStringLiteral("INSIGHTS"))); }
 
-// A 4 x 3 table at `left`: white ground, grey grid, headings and two columns
-// of numbers (amber, dark green).
-void Table(QPainter& painter, double left, const QString& firstColumn, const QString& secondColumn,
-           const int (&amber)[3], const int (&green)[3]) {
+// A 4 x 3 table at `left`: white ground, grey grid, headings (the first at
+// `firstHeading`) and two columns of numbers (amber, dark green).
+void Table(QPainter& painter, double left, double firstHeading, const QString& firstColumn,
+           const QString& secondColumn, const int (&amber)[3], const int (&green)[3]) {
     painter.fillRect(QRectF(left, 220, 390, 200), kWhite);
     painter.setPen(QPen(kGrey, 1));
     for (int y = 220; y <= 420; y += 50) painter.drawLine(QPointF(left, y), QPointF(left + 390, y));
     for (int x = 0; x <= 390; x += 130) painter.drawLine(QPointF(left + x, 220), QPointF(left + x, 420));
-    TextAt(painter, QPointF(left + 180, 235), firstColumn, 10, kBlack);
+    TextAt(painter, QPointF(firstHeading, 235), firstColumn, 10, kBlack);
     TextAt(painter, QPointF(left + 290, 235), secondColumn, 10, kBlack);
     const char* const rows[] = {"Steps", "Distance (m)", "Kcal burned"};
     for (int r = 0; r < 3; ++r) {
@@ -79,10 +79,10 @@ void Insights::paintEvent(QPaintEvent* event) {
     TextAt(painter, QPointF(140, 150), QStringLiteral("Compare my performance to people"), 10, kGrey);
     TextAt(painter, QPointF(220, 180), QStringLiteral("similar to me"), 10, kGrey);
     const auto& v = values_;
-    Table(painter, 80, QStringLiteral("Me"), QStringLiteral("Average"),
+    Table(painter, 80, 260, QStringLiteral("Me"), QStringLiteral("Average"),
           {v[kDaySteps], v[kDayDistance], v[kDayCalories]}, {v[kPeerSteps], v[kPeerDistance], v[kPeerCalories]});
     TextAt(painter, QPointF(655, 165), QStringLiteral("My historical performance"), 10, kGrey);
-    Table(painter, 570, QStringLiteral("Best"), QStringLiteral("Average"),
+    Table(painter, 570, 745, QStringLiteral("Best"), QStringLiteral("Average"),
           {v[kBestSteps], v[kBestDistance], v[kBestCalories]},
           {v[kAverageSteps], v[kAverageDistance], v[kAverageCalories]});
 }

@@ -1,7 +1,9 @@
 #include "platform/UdevDeviceMonitor.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -19,6 +21,18 @@ TEST(UdevDeviceMonitor, PollingNotifiesOnlyWhenTheSetChanges) {
     attached.clear();
     EXPECT_TRUE(changes.wait(2000));
     EXPECT_EQ(changes.count(), 2);
+}
+
+TEST(UdevDeviceMonitor, NoUdevDaemonMeansPolling) {
+    QTemporaryDir run;
+    EXPECT_FALSE(UdevDeviceMonitor::UdevDaemonRunning(run.path().toStdString()));
+    QFile control(run.filePath(QStringLiteral("control")));
+    ASSERT_TRUE(control.open(QIODevice::WriteOnly));
+    EXPECT_TRUE(UdevDeviceMonitor::UdevDaemonRunning(run.path().toStdString()));
+    if (!UdevDeviceMonitor::UdevDaemonRunning()) {  // this machine: the monitor must poll
+        UdevDeviceMonitor monitor([] { return std::set<std::string>(); });
+        EXPECT_TRUE(monitor.Polling());
+    }
 }
 
 }  // namespace

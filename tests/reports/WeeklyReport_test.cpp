@@ -209,6 +209,28 @@ TEST_F(WeeklyPageTest, InsightsKeepWhatAFailedRequestWouldHaveReplaced) {
     EXPECT_EQ(ui_.boxes[0].caption, QStringLiteral("Error"));
 }
 
+// The leftmost column of dark ink in a box of the painted page.
+int LeftmostInk(const QImage& image, int x0, int x1, int y0, int y1) {
+    for (int x = x0; x <= x1; ++x)
+        for (int y = y0; y <= y1; ++y)
+            if (qGray(image.pixel(x, y)) < 100) return x;
+    return -1;
+}
+
+TEST_F(WeeklyPageTest, InsightsColumnHeadingsWhereTheyBelong) {
+    Insights page(app_, nullptr);
+    ASSERT_FLOAT_EQ(page.DpiScale(), 1.0f);
+    const QImage painted = page.grab().toImage();
+    const struct {
+        int heading, cellLeft;
+    } tables[] = {{260, 210}, {745, 700}};  // "Me" and "Best", inside their grid cells
+    for (const auto& t : tables) {
+        const int ink = LeftmostInk(painted, t.cellLeft + 2, t.cellLeft + 128, 236, 262);
+        EXPECT_GE(ink, t.heading) << t.heading;
+        EXPECT_LE(ink, t.heading + 3) << t.heading;
+    }
+}
+
 TEST_F(WeeklyPageTest, TheMonthIsAskedForWhenTheWeekFailed) {
     WeeklyReport page(app_, nullptr);
     server_.Enqueue(TestServer::Reply{.kind = TestServer::Reply::Kind::Broken});

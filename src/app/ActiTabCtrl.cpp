@@ -39,6 +39,8 @@ QRect ActiTabCtrl::DisplayArea() const {
     return QRect(tab0.left(), tab0.bottom() + 1, client.right() - tab0.left() - 1, client.bottom() - tab0.bottom() - 2);
 }
 
+void ActiTabCtrl::Step(int by) { tabs_->setCurrentIndex((current_ + by + kPages) % kPages); }
+
 void ActiTabCtrl::Switch(int index) {
     if (index == current_ || index < 0 || index >= kPages) return;
     TabPage* old = PageAt(current_);

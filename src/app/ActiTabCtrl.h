@@ -28,6 +28,8 @@ public:
     // The pages' area in the tab control: one pixel below tab 0, as wide as
     // the control from tab 0's left edge.
     QRect DisplayArea() const;
+    // The next (+1) or previous (-1) tab, round the end, as a click on it.
+    void Step(int by);
 
 private:
     void Switch(int index);

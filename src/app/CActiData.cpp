@@ -4,6 +4,8 @@
 #include "common/AppContext.h"
 #include "common/SignOut.h"
 
+#include <QKeyEvent>
+
 namespace {
 
 WindowTemplate Template() {
@@ -23,6 +25,20 @@ CActiData::CActiData(AppContext& app, QWidget* parent)
     : TemplateDialog(Template(), app.ui, parent), app_(app), tabs_(new ActiTabCtrl(Control(kTabControl), app)) {
     Control(kLogout)->raise();  // over the right end of the tab strip
     OnCommand(kLogout, [this] { Logout(); });
+}
+
+void CActiData::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool ctrl = mods == Qt::ControlModifier;
+    const bool ctrlShift = mods == (Qt::ControlModifier | Qt::ShiftModifier);
+    const int key = event->key();
+    if ((ctrl && (key == Qt::Key_Tab || key == Qt::Key_PageDown))) {
+        tabs_->Step(1);
+    } else if ((ctrl && key == Qt::Key_PageUp) || (ctrlShift && (key == Qt::Key_Backtab || key == Qt::Key_Tab))) {
+        tabs_->Step(-1);
+    } else {
+        TemplateDialog::keyPressEvent(event);
+    }
 }
 
 void CActiData::Logout() {

@@ -16,6 +16,10 @@ public:
     CActiData(AppContext& app, QWidget* parent);
     ActiTabCtrl& Tabs() const { return *tabs_; }
 
+protected:
+    // Ctrl+Tab / Ctrl+PgDn and Ctrl+Shift+Tab / Ctrl+PgUp switch tabs.
+    void keyPressEvent(QKeyEvent* event) override;
+
 signals:
     // The session ended: the main window closes and the program with it.
     void LoggedOut();

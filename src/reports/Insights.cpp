@@ -20,8 +20,8 @@ WindowTemplate Template() { return PageTemplate(329, DateControls(Insights::kDat
 
 // A 4 x 3 table at `left`: white ground, grey grid, headings (the first at
 // `firstHeading`) and two columns of numbers (amber, dark green).
-void Table(QPainter& painter, double left, double firstHeading, const QString& firstColumn,
-           const QString& secondColumn, const int (&amber)[3], const int (&green)[3]) {
+void Table(QPainter& painter, double left, double firstHeading, const QString& firstColumn, const QString& secondColumn,
+           const int (&amber)[3], const int (&green)[3]) {
     painter.fillRect(QRectF(left, 220, 390, 200), kWhite);
     painter.setPen(QPen(kGrey, 1));
     for (int y = 220; y <= 420; y += 50) painter.drawLine(QPointF(left, y), QPointF(left + 390, y));

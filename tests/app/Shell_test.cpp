@@ -134,6 +134,34 @@ TEST_F(ShellTest, EscapeAndEnterNeverHideAPageOrTheTabs) {
     EXPECT_EQ(window.result(), QDialog::Accepted);
 }
 
+TEST_F(ShellTest, CtrlTabAndCtrlPageKeysSwitchTabs) {
+    SignedIn(kAnn, QString());
+    CWalkoraDlg window(*app_);
+    window.OnInitDialog();
+    window.show();
+    ActiTabCtrl& tabs = window.Container()->Tabs();
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int shown;
+    } steps[] = {
+        {Qt::Key_Tab, Qt::ControlModifier, ActiTabCtrl::kWeekly},
+        {Qt::Key_PageDown, Qt::ControlModifier, ActiTabCtrl::kActivities},
+        {Qt::Key_PageUp, Qt::ControlModifier, ActiTabCtrl::kWeekly},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, ActiTabCtrl::kDaily},
+        {Qt::Key_PageUp, Qt::ControlModifier, ActiTabCtrl::kSettings},  // round the end
+    };
+    for (const auto& s : steps) {
+        QTest::keyClick(tabs.Tabs(), s.key, s.modifiers);
+        EXPECT_EQ(tabs.Current(), s.shown) << s.key;
+        EXPECT_EQ(tabs.Tabs()->currentIndex(), s.shown);
+        EXPECT_FALSE(tabs.PageAt(s.shown)->isHidden());
+    }
+    EXPECT_FALSE(tabs.PageAt(ActiTabCtrl::kWeekly)->HasTimer(TabPage::kRefreshTimer));  // hidden: stopped
+    QTest::keyClick(tabs.Tabs(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(tabs.PageAt(ActiTabCtrl::kDaily)->TimerPeriod(TabPage::kRefreshTimer), 10);  // shown: as a click
+}
+
 TEST_F(ShellTest, UnpairedDeviceIsReportedAndFailedUploadsRetried) {
     SignedIn(kAnn, QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
     Plug();

@@ -19,8 +19,8 @@ TEST(Interaction, TheBoxAPersonSees) {
     EXPECT_EQ(warning->defaultButton(), warning->button(QMessageBox::Cancel));
     EXPECT_EQ(warning->escapeButton(), warning->button(QMessageBox::Cancel));
 
-    const auto error = MakeMessageBox(
-        {QStringLiteral("x"), QStringLiteral("Error"), I::Icon::Error, I::Buttons::Ok, I::Button::Ok});
+    const auto error =
+        MakeMessageBox({QStringLiteral("x"), QStringLiteral("Error"), I::Icon::Error, I::Buttons::Ok, I::Button::Ok});
     EXPECT_EQ(error->icon(), QMessageBox::Critical);
     ASSERT_EQ(error->buttons().size(), 1);
     EXPECT_EQ(error->defaultButton(), error->button(QMessageBox::Ok));

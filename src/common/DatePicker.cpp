@@ -4,6 +4,7 @@
 #include "platform/Interaction.h"
 
 #include <QCalendarWidget>
+#include <QPushButton>
 
 namespace {
 
@@ -26,12 +27,15 @@ DatePicker::DatePicker(TemplateDialog& owner, std::time_t shown)
     setStyleSheet(QStringLiteral("DatePicker { border: 1px solid gray; }"));
     if (QWidget* button = owner.Control(kCalendarButton)) move(button->mapToGlobal(QPoint(0, 0)));
     const std::tm local = Clock::ToLocal(date_);
-    ControlAs<QCalendarWidget>(kCalendar)->setSelectedDate(
-        QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday));
+    auto* calendar = ControlAs<QCalendarWidget>(kCalendar);
+    calendar->setSelectedDate(QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday));
     OnCommand(kOk, [this] {
         TakeSelection();
         accept();
     });
+    // The month calendar takes Enter (and a double click) for itself: both
+    // press OK, as Enter does in any dialog with a default button.
+    connect(calendar, &QCalendarWidget::activated, ControlAs<QPushButton>(kOk), &QPushButton::click);
 }
 
 void DatePicker::TakeSelection() {

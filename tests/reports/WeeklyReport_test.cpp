@@ -17,6 +17,7 @@
 #include <QCalendarWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -215,6 +216,18 @@ int LeftmostInk(const QImage& image, int x0, int x1, int y0, int y1) {
         for (int y = y0; y <= y1; ++y)
             if (qGray(image.pixel(x, y)) < 100) return x;
     return -1;
+}
+
+TEST_F(WeeklyPageTest, EnterInTheCalendarPressesOk) {
+    Insights page(app_, nullptr);
+    ui_.onModal = [](QDialog& dialog) {
+        auto* calendar = static_cast<DatePicker&>(dialog).ControlAs<QCalendarWidget>(DatePicker::kCalendar);
+        calendar->setSelectedDate(QDate(2015, 7, 2));
+        QTest::keyClick(calendar->focusProxy() ? calendar->focusProxy() : calendar, Qt::Key_Return);
+        if (dialog.isVisible()) dialog.reject();  // Enter did nothing: close it as Escape would
+    };
+    page.ControlAs<QPushButton>(Insights::kCalendar)->click();
+    EXPECT_EQ(page.ControlText(Insights::kDate), QStringLiteral("2015/07/02"));
 }
 
 TEST_F(WeeklyPageTest, InsightsColumnHeadingsWhereTheyBelong) {

@@ -32,7 +32,7 @@ void CActiData::keyPressEvent(QKeyEvent* event) {
     const bool ctrl = mods == Qt::ControlModifier;
     const bool ctrlShift = mods == (Qt::ControlModifier | Qt::ShiftModifier);
     const int key = event->key();
-    if ((ctrl && (key == Qt::Key_Tab || key == Qt::Key_PageDown))) {
+    if (ctrl && (key == Qt::Key_Tab || key == Qt::Key_PageDown)) {
         tabs_->Step(1);
     } else if ((ctrl && key == Qt::Key_PageUp) || (ctrlShift && (key == Qt::Key_Backtab || key == Qt::Key_Tab))) {
         tabs_->Step(-1);

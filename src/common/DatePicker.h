@@ -6,7 +6,7 @@
 
 // The month-calendar popup that the report pages open from their calendar
 // button (control 1056). "OK" gives the picked day at 00:00:00 local time;
-// closing it any other way leaves `date` as the opener set it.
+// closing it any other way leaves Date() as the opener set it.
 class DatePicker final : public TemplateDialog {
     Q_OBJECT
 public:

@@ -75,8 +75,9 @@ void WeeklyReport::FetchMonth() {
     Fetch(true, monthDate_, month_);
 }
 
+// The first day in the page's format, then the last.
 QString WeeklyReport::TitleText() const {
-    return Clock::FormatLocal(Date(), "%m/%d - ") + Clock::FormatLocal(Date() + kSixDays, "%m/%d");
+    return DatedPage::TitleText() + QStringLiteral(" - ") + Clock::FormatLocal(Date() + kSixDays, "%m/%d");
 }
 
 void WeeklyReport::ShowWeek() {

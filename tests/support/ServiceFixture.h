@@ -5,6 +5,7 @@
 #include "service/HttpTransport.h"
 #include "service/ServiceAnswer.h"
 #include "service/ServiceApi.h"
+#include "service/ServiceCall.h"
 #include "support/LocalTime.h"
 
 #include <gtest/gtest.h>
@@ -34,15 +35,9 @@ protected:
         std::fclose(log_);
     }
 
-    std::optional<Json::Value> Get(const QString& path) {
-        AnswerBuffer answer;
-        const auto length = transport_->HttpGetText(path, answer);
-        return ParseAnswer(length, answer);
-    }
+    std::optional<Json::Value> Get(const QString& path) { return Ask(*transport_, ServiceRequest::Get(path)); }
     std::optional<Json::Value> Post(const QString& path, const QString& body) {
-        AnswerBuffer answer;
-        const auto length = transport_->HttpPostForm(body, path, answer);
-        return ParseAnswer(length, answer);
+        return Ask(*transport_, ServiceRequest::PostForm(path, body));
     }
     // "returnCode" of a POST, or -1 without an answer.
     int PostCode(const QString& path, const QString& body) {

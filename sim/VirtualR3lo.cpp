@@ -61,6 +61,7 @@ void VirtualR3lo::RefuseNextCommand(std::uint8_t code) { refuseNext_ = code; }
 void VirtualR3lo::CorruptNextPacket() { corruptNext_ = true; }
 void VirtualR3lo::BadLengthNextPacket(std::uint8_t lengthByte) { badLengthNext_ = lengthByte; }
 void VirtualR3lo::UnplugAfterReports(int reports) { reportsUntilUnplug_ = reports; }
+void VirtualR3lo::LosePacket(int later) { packetsUntilLoss_ = later; }
 
 QByteArray VirtualR3lo::IdentityBytes() const {
     return QByteArray(reinterpret_cast<const char*>(identity_.data()), static_cast<qsizetype>(identity_.size()));
@@ -182,6 +183,7 @@ void VirtualR3lo::ReplyCommand(std::array<std::uint8_t, 8> reply) {
 void VirtualR3lo::Refuse(std::uint8_t echo, std::uint8_t code) { ReplyCommand({echo, 0x02, 0xEE, code}); }
 
 void VirtualR3lo::SendPacket(std::uint8_t sequence, const std::uint8_t* payload, int size) {
+    if (packetsUntilLoss_ >= 0 && packetsUntilLoss_-- == 0) return;
     Report report(65, 0);
     std::uint8_t* p = report.data() + 1;
     int l = size + 3;

@@ -50,6 +50,7 @@ public:
     void RefuseNextCommand(std::uint8_t code);  // the next block command
     void CorruptNextPacket();                   // swapped check bytes
     void BadLengthNextPacket(std::uint8_t lengthByte);
+    void LosePacket(int later);            // the data packet after `later` others never leaves
     void UnplugAfterReports(int reports);  // counts both directions
 
     // What the device holds.
@@ -101,6 +102,7 @@ private:
     std::optional<std::uint8_t> refuseNext_;
     bool corruptNext_ = false;
     std::optional<std::uint8_t> badLengthNext_;
+    int packetsUntilLoss_ = -1;
     int reportsUntilUnplug_ = -1;
     long reportsExchanged_ = 0;
     std::function<void()> onSelfUnplug_;

@@ -104,11 +104,10 @@ QString Login::BindDevice() {
             return {};
         }
     }
-    IdentifyDevice(link);
-    const auto identity = ReadWholeIdentity(link);
+    // A device that is no R3LO, or whose identity could not be read, is
+    // never bound (an empty identifier would be stored as the pairing).
+    const auto identity = IdentifyDevice(link) > 0 ? ReadWholeIdentity(link) : std::nullopt;
     link.CloseAllDevices();
-    // An identity that could not be read is never bound as an empty
-    // identifier.
     if (!identity) {
         app_.ui.Information(QStringLiteral("The R3LO device could not be read.\n\nYou login as a guest."));
         return {};
@@ -116,24 +115,38 @@ QString Login::BindDevice() {
     const QString id = QString::fromLatin1(identity->deviceId);
     app_.ui.Information(
         QStringLiteral("R3LO device (R-%1) found!\n\nWill be bound to your user account.").arg(id.mid(8)));
-    ResaveProfile(identity->deviceId);
-    RegisterDevice(identity->deviceId, identity->raw);
+    if (const auto refusal = Bind(*identity)) {
+        app_.ui.Error(*refusal + QStringLiteral("\n\nYou login as a guest."));
+        return {};
+    }
     return id;
 }
 
-void Login::ResaveProfile(const QByteArray& deviceId) {
+namespace {
+
+// Why the service did not take a binding step; nothing when it did.
+std::optional<QString> Refusal(const std::optional<Json::Value>& answer) {
+    if (!answer) return QStringLiteral("The R3LO service did not answer; the device was not bound.");
+    if (!IsAccepted(answer)) return AnswerMessage(*answer).left(63);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<QString> Login::Bind(const IdentityBlock& identity) {
+    // Without the profile the device cannot be written into it, and a device
+    // the profile does not name would be bound again at the next log-in.
     const auto profile = ReadUserProfile(app_.transport, app_.session.userEmail);
-    if (!profile) return;
-    WriteUserProfile(app_.transport, TextProfileBody(*profile, QString::fromLatin1(deviceId)));
+    if (!profile) return Refusal(std::nullopt);
+    const QString mac = QString::fromLatin1(identity.deviceId);
+    if (auto refused = Refusal(Ask(app_.transport, ProfileUpdate(TextProfileBody(*profile, mac))))) return refused;
+    const QByteArray body = ServiceApi::R3loRegBody(app_.session.userEmail, mac, RegistrationRawData(identity.raw));
+    if (auto refused = Refusal(Ask(app_.transport, ServiceRequest::PostBytes(ServiceApi::R3loRegPath(), body))))
+        return refused;
+    // Only a device the service has taken gets the owner's nickname.
     if (!profile->nickname.isEmpty()) {
         DeviceLink link(app_.hid, app_.session.deviceTable);
         WriteOwnerNickname(link, profile->nickname.toUtf8());
     }
-}
-
-void Login::RegisterDevice(const QByteArray& deviceId, const QByteArray& rawIdentity) {
-    Tell(app_.transport,
-         ServiceRequest::PostBytes(ServiceApi::R3loRegPath(),
-                                   ServiceApi::R3loRegBody(app_.session.userEmail, QString::fromLatin1(deviceId),
-                                                           RegistrationRawData(rawIdentity))));
+    return std::nullopt;
 }

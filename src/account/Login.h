@@ -2,7 +2,10 @@
 
 #include "platform/TemplateDialog.h"
 
+#include <optional>
+
 struct AppContext;
+struct IdentityBlock;
 
 // "R3LO Login": signs the user in, binds an attached R3LO to an account that
 // has none, and stores the account for the silent sign-in of the next start.
@@ -29,8 +32,9 @@ public:
 private:
     // The identifier bound, or empty for a guest.
     QString BindDevice();
-    void ResaveProfile(const QByteArray& deviceId);
-    void RegisterDevice(const QByteArray& deviceId, const QByteArray& rawIdentity);
+    // The profile re-save, the device registration and the nickname; the
+    // reason to show when the service did not take the device.
+    std::optional<QString> Bind(const IdentityBlock& identity);
     // The agreement, then the registration form.
     void Register();
 

@@ -132,23 +132,31 @@ int ReadBlock(DeviceLink& link, int selector, std::uint8_t value, std::uint8_t* 
     return ReadBlockChecked(link, selector, value, buffer, length).result;
 }
 
-int WriteBlock(DeviceLink& link, int block, const std::uint8_t* data, int length) {
+namespace {
+
+struct BlockWrite {
+    int result;    // as WriteBlock returns it
+    bool refused;  // the result is the device's error code
+    bool Acknowledged() const { return !refused && result == kCommandBytes; }
+};
+
+BlockWrite WriteBlockChecked(DeviceLink& link, int block, const std::uint8_t* data, int length) {
     static constexpr struct {
         std::uint8_t block;
         std::uint8_t reply4;
     } kWritable[] = {{0x10, 0xFF}, {0x20, 0x00}, {0x30, 0xFF}, {0x60, 0xFF}};
-    if (length < 0 || !data) return kBadReply;
+    if (length < 0 || !data) return {kBadReply, false};
     const auto row =
         std::find_if(std::begin(kWritable), std::end(kWritable), [block](const auto& r) { return r.block == block; });
-    if (row == std::end(kWritable)) return kBadReply;
+    if (row == std::end(kWritable)) return {kBadReply, false};
 
     const std::uint8_t first = length <= kMaxPayload ? kLastPacket : 0x00;
     std::uint8_t command[kCommandBytes] = {0x05, 0xBC, 0x02, row->block, first};
     DeviceNode* node = link.Slot0();
     const int sent = SendCommand(node, command);
-    if (sent < 0) return sent;
+    if (sent < 0) return {sent, false};
     const std::uint8_t expected[5] = {0x05, 0xBC, 0x02, row->block, row->reply4};
-    if (std::memcmp(command, expected, 5) != 0) return RefusalOr4(command);
+    if (std::memcmp(command, expected, 5) != 0) return {RefusalOr4(command), IsRefusal(command)};
 
     std::uint8_t sequence = first;
     int result = 0;
@@ -160,17 +168,23 @@ int WriteBlock(DeviceLink& link, int block, const std::uint8_t* data, int length
         packet[n + 2] = check2;
         packet[n + 3] = check1;
         const int written = WriteDataReport(node, packet, static_cast<std::size_t>(n + 4));
-        if (written < 0) return written;
+        if (written < 0) return {written, false};
 
         std::uint8_t ack[kCommandBytes];
         result = ReadCommandReply(node, ack);
-        if (result < 0) return result;
-        if (ack[0] == 0x02 && ack[1] == 0xEE) return ack[2];
+        if (result < 0) return {result, false};
+        if (ack[0] == 0x02 && ack[1] == 0xEE) return {ack[2], true};
 
         done += n;
         sequence = length - done > kMaxPayload ? static_cast<std::uint8_t>(sequence + 1) : kLastPacket;
     }
-    return result;
+    return {result, false};
+}
+
+}  // namespace
+
+int WriteBlock(DeviceLink& link, int block, const std::uint8_t* data, int length) {
+    return WriteBlockChecked(link, block, data, length).result;
 }
 
 namespace {
@@ -201,7 +215,9 @@ std::optional<IdentityBlock> ReadWholeIdentity(DeviceLink& link) {
     return identity;
 }
 
-int WriteIdentity(DeviceLink& link, const IdentityBlock& identity) {
+namespace {
+
+BlockWrite WriteIdentityBlock(DeviceLink& link, const IdentityBlock& identity) {
     std::uint8_t bytes[IdentityBlock::kSize] = {};
     auto put = [&](const QByteArray& text, int offset, int width) {
         std::memcpy(bytes + offset, text.constData(),
@@ -210,7 +226,13 @@ int WriteIdentity(DeviceLink& link, const IdentityBlock& identity) {
     put(identity.idHead, 0, 8);
     put(identity.deviceId, 8, 32);
     put(identity.idTail, 40, 32);
-    WriteBlock(link, 0x20, bytes, IdentityBlock::kSize);
+    return WriteBlockChecked(link, 0x20, bytes, IdentityBlock::kSize);
+}
+
+}  // namespace
+
+int WriteIdentity(DeviceLink& link, const IdentityBlock& identity) {
+    WriteIdentityBlock(link, identity);
     return 1;
 }
 
@@ -273,24 +295,27 @@ void ResetDevice(DeviceLink& link) {
     SendCommand(link.Slot0(), command);
 }
 
-void WriteOwnerNickname(DeviceLink& link, const QByteArray& nickname) {
-    if (link.RefreshDeviceTable() == 0) return;
-    IdentifyDevice(link);
-    IdentityBlock identity = ReadIdentity(link);
-    // Writing back an identity that could not be read would wipe the
-    // device's identifier.
-    if (IsReadableIdentity(identity)) {
-        identity.idTail = TailWithNickname(identity.idTail, nickname);
-        WriteIdentity(link, identity);
+bool WriteOwnerNickname(DeviceLink& link, const QByteArray& nickname) {
+    if (link.RefreshDeviceTable() == 0) return false;
+    bool written = false;
+    // Writing back an identity that was not read whole would put zeros over
+    // the device's identifier; a device that is no R3LO is never written.
+    if (IdentifyDevice(link) > 0) {
+        if (auto identity = ReadWholeIdentity(link)) {
+            identity->idTail = TailWithNickname(identity->idTail, nickname);
+            written = WriteIdentityBlock(link, *identity).Acknowledged();
+        }
     }
     link.CloseAllDevices();
+    return written;
 }
 
 int SetDeviceClock(DeviceLink& link, const Clock& clock) {
-    if (link.RefreshDeviceTable() == 0) return 1;
+    if (link.RefreshDeviceTable() == 0) return kClockNoDevice;
     const auto payload = ClockPayload(Clock::ToLocal(clock.Now()));
-    IdentifyDevice(link);
-    WriteBlock(link, 0x60, payload.data(), static_cast<int>(payload.size()));
+    bool set = false;
+    if (IdentifyDevice(link) > 0)
+        set = WriteBlockChecked(link, 0x60, payload.data(), static_cast<int>(payload.size())).Acknowledged();
     link.CloseAllDevices();
-    return 0;
+    return set ? kClockSet : kClockNotSet;
 }

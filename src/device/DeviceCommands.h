@@ -51,6 +51,8 @@ std::array<std::uint8_t, 9> ClockPayload(const std::tm& local);
 QByteArray TailWithNickname(const QByteArray& idTail, const QByteArray& nickname);
 
 // The command set. Every operation addresses the node in slot 0.
+// Positive when the device passed the identity test and answered the
+// handshake; the operations that follow it stop otherwise.
 int IdentifyDevice(DeviceLink& link);
 int ReadBlock(DeviceLink& link, int selector, std::uint8_t value, std::uint8_t* buffer, int length);
 int WriteBlock(DeviceLink& link, int block, const std::uint8_t* data, int length);
@@ -67,7 +69,11 @@ int ReadRecordCount(DeviceLink& link);
 int ReadDayRecords(DeviceLink& link, int n, DayTable& table);
 void ResetDevice(DeviceLink& link);
 
-// Whole operations, each with its own search and close.
-void WriteOwnerNickname(DeviceLink& link, const QByteArray& nickname);
-// 0 when a device was found, 1 when none.
+// Whole operations, each with its own search and close. A device that fails
+// the identity test or the handshake is not acted on.
+// True when the nickname was written and acknowledged.
+bool WriteOwnerNickname(DeviceLink& link, const QByteArray& nickname);
+inline constexpr int kClockSet = 0;
+inline constexpr int kClockNoDevice = 1;
+inline constexpr int kClockNotSet = 2;  // a device was found but did not take the time
 int SetDeviceClock(DeviceLink& link, const Clock& clock);

@@ -17,8 +17,7 @@ QString UploadBody(const QString& email, int goalSteps, int goalDistance, const 
 bool CheckPairing(HidBackend& hid, DeviceTable& table, const QString& databasePath) {
     DeviceLink link(hid, table);
     if (link.RefreshDeviceTable() == 0) return false;
-    IdentifyDevice(link);
-    const auto identity = ReadWholeIdentity(link);
+    const auto identity = IdentifyDevice(link) > 0 ? ReadWholeIdentity(link) : std::nullopt;
     link.CloseAllDevices();
     if (!identity) return false;
     return LoadAccount(databasePath).pairedMac == QString::fromLatin1(identity->deviceId);
@@ -55,10 +54,9 @@ bool SyncDeviceData(HidBackend& hid, DeviceTable& table, const HttpTransport& tr
     {
         DeviceLink link(hid, table);
         link.RefreshDeviceTable();
-        IdentifyDevice(link);
         // Without the device's count nothing is read: a guessed count would
         // read records that are not there.
-        const int held = ReadRecordCount(link);
+        const int held = IdentifyDevice(link) > 0 ? ReadRecordCount(link) : r3lo::kBadReply;
         if (held >= 0) {
             n = std::min({*owed, held, DayTable::kEntries});
             total = ReadDayRecords(link, n, days);

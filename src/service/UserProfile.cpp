@@ -93,8 +93,10 @@ QByteArray TextProfileBody(const UserProfile& p, const QString& mac) {
     return ProfileBody(p, asSent, mac, QString());
 }
 
+ServiceRequest ProfileUpdate(const QByteArray& body) { return ServiceRequest::PostBytes(ServiceApi::UserPath(), body); }
+
 std::optional<int> WriteUserProfile(const HttpTransport& transport, const QByteArray& body) {
-    const auto answer = Ask(transport, ServiceRequest::PostBytes(ServiceApi::UserPath(), body));
+    const auto answer = Ask(transport, ProfileUpdate(body));
     if (!answer) return std::nullopt;
     return ReturnCode(*answer);
 }

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "service/ServiceCall.h"
+
 #include <json/value.h>
 #include <QByteArray>
 #include <QString>
 
 #include <optional>
-
-class HttpTransport;
 
 // The user's record at the web service, read whole and written back whole.
 struct UserProfile {
@@ -36,5 +36,7 @@ QByteArray TypedProfileBody(const UserProfile& profile);
 // the device being bound and "activityArrayData" empty.
 QByteArray TextProfileBody(const UserProfile& profile, const QString& mac);
 
-// POST "api/User/"; the answer's "returnCode", or nothing without an answer.
+// POST "api/User/" with a profile body.
+ServiceRequest ProfileUpdate(const QByteArray& body);
+// The update's "returnCode", or nothing without an answer.
 std::optional<int> WriteUserProfile(const HttpTransport& transport, const QByteArray& body);

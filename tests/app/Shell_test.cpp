@@ -189,6 +189,7 @@ TEST_F(ShellTest, ServiceErrorDuringFirstUploadIsShownAndTheWindowStillBuilt) {
 
 TEST_F(ShellTest, LoginRefusedOrUnanswered) {
     SignedIn(kAnn, QString());
+    Store(QString(), QString());
     Login login(*app_);
     EXPECT_EQ(login.windowTitle(), QStringLiteral("R3LO Login"));
     EXPECT_EQ(login.ControlText(Login::kNote3), QStringLiteral("The password is at least six characters long."));
@@ -202,12 +203,14 @@ TEST_F(ShellTest, LoginRefusedOrUnanswered) {
     EXPECT_EQ(login.ControlText(Login::kEmail), kAnn);  // the typed values stay
     EXPECT_EQ(login.ControlText(Login::kPassword), QStringLiteral("wrong"));
 
-    HttpTransport nowhere(QStringLiteral("127.0.0.1:%1").arg(service_->Port()));
+    EXPECT_EQ(Stored(StoreKey::UserEmail), QString());
+
     service_->Stop();
     TypeAndLogIn(login, kAnn, QStringLiteral("secret1"));
     ASSERT_EQ(ui_.boxes.size(), 2u);
     EXPECT_TRUE(ui_.boxes[1].text.contains(QStringLiteral("could not be reached")));
-    EXPECT_EQ(Stored(StoreKey::UserEmail), kAnn);  // nothing new stored (SignedIn wrote it)
+    EXPECT_NE(login.result(), QDialog::Accepted);
+    EXPECT_EQ(Stored(StoreKey::UserEmail), QString());
 }
 
 TEST_F(ShellTest, LoginWithoutAUsableAnswer) {
@@ -282,16 +285,83 @@ TEST_F(ShellTest, AccountWithADeviceNeverTouchesTheAttachedOne) {
     EXPECT_EQ(Stored(StoreKey::PedoBleMac), QString::fromLatin1(owned->Config().deviceId));
 }
 
-TEST_F(ShellTest, UnreadableDeviceSignsInAsGuest) {
+TEST_F(ShellTest, UnreadableOrForeignDeviceSignsInAsGuest) {
+    const struct {
+        const char* what;
+        VirtualR3loConfig config;
+        bool silent;
+    } cases[] = {{"silent", {}, true},
+                 {"another maker's", {.manufacturer = QStringLiteral("Other")}, false},
+                 {"other interface names", {.product0 = QStringLiteral("KEYBOARD")}, false}};
     SignedIn(kAnn, QString());
+    std::shared_ptr<VirtualR3lo> device;
+    for (const auto& c : cases) {
+        if (device) hid_.Unplug(device);
+        ui_.boxes.clear();
+        device = Plug(c.config);
+        device->SetSilent(c.silent);
+        const QByteArray before = device->IdentityBytes();
+        Login login(*app_);
+        TypeAndLogIn(login, kAnn, QStringLiteral("secret1"));
+        EXPECT_EQ(BoxTexts(),
+                  (std::vector<QString>{QStringLiteral("The R3LO device could not be read.\n\nYou login as a guest.")}))
+            << c.what;
+        EXPECT_EQ(login.result(), QDialog::Accepted) << c.what;
+        EXPECT_EQ(Stored(StoreKey::PedoBleMac), QString()) << c.what;
+        EXPECT_EQ(ReadUserProfile(*transport_, kAnn)->mac, QString()) << c.what;
+        EXPECT_EQ(device->IdentityBytes(), before) << c.what;  // no nickname written
+    }
+}
+
+TEST_F(ShellTest, BindingTheDeviceOfAnotherAccountIsRefused) {
     auto device = Plug();
-    device->SetSilent(true);
-    Login login(*app_);
-    TypeAndLogIn(login, kAnn, QStringLiteral("secret1"));
-    EXPECT_EQ(BoxTexts(),
-              (std::vector<QString>{QStringLiteral("The R3LO device could not be read.\n\nYou login as a guest.")}));
+    const QString id = QString::fromLatin1(device->Config().deviceId);
+    SignedIn(QStringLiteral("bob@example.com"), QString());
+    {
+        Login bob(*app_);
+        TypeAndLogIn(bob, QStringLiteral("bob@example.com"), QStringLiteral("secret1"));
+        ASSERT_EQ(Stored(StoreKey::PedoBleMac), id);
+    }
+    const QByteArray bobsIdentity = device->IdentityBytes();
+
+    SignedIn(kAnn, QString());
+    Store(QString(), QString());
+    auto profile = *ReadUserProfile(*transport_, kAnn);
+    profile.nickname = QStringLiteral("ANN");
+    ASSERT_EQ(WriteUserProfile(*transport_, TypedProfileBody(profile)), 0);
+    ui_.boxes.clear();
+    Login ann(*app_);
+    TypeAndLogIn(ann, kAnn, QStringLiteral("secret1"));
+    ASSERT_EQ(ui_.boxes.size(), 2u);
+    EXPECT_EQ(ui_.boxes[1].text,
+              QStringLiteral("This R3LO device is bound to another account.\n\nYou login as a guest."));
+    EXPECT_EQ(ui_.boxes[1].caption, QStringLiteral("Error"));
+    EXPECT_EQ(ann.result(), QDialog::Accepted);  // as a guest
+    EXPECT_EQ(Stored(StoreKey::UserEmail), kAnn);
     EXPECT_EQ(Stored(StoreKey::PedoBleMac), QString());
+    EXPECT_EQ(session_.pairedMac, QString());
     EXPECT_EQ(ReadUserProfile(*transport_, kAnn)->mac, QString());
+    EXPECT_EQ(device->IdentityBytes(), bobsIdentity);  // Ann's nickname not written into Bob's device
+}
+
+TEST_F(ShellTest, BindingWithoutAnAnswerSignsInAsGuest) {
+    // The log-in is accepted, then the service stops answering.
+    TestServer scripted;
+    scripted.EnqueueJson(R"({"returnCode":0,"mac":""})");
+    scripted.Enqueue(TestServer::Reply{.status = 502});
+    HttpTransport transport(scripted.Host());
+    AppContext app{session_, databasePath_, transport, hid_, ui_, clock_, hid_.Notifier()};
+    auto device = Plug();
+    const QByteArray before = device->IdentityBytes();
+    Login login(app);
+    TypeAndLogIn(login, kAnn, QStringLiteral("secret1"));
+    ASSERT_EQ(ui_.boxes.size(), 2u);
+    EXPECT_EQ(ui_.boxes[1].text,
+              QStringLiteral("The R3LO service did not answer; the device was not bound.\n\nYou login as a guest."));
+    EXPECT_EQ(ui_.boxes[1].caption, QStringLiteral("Error"));
+    EXPECT_EQ(login.result(), QDialog::Accepted);
+    EXPECT_EQ(Stored(StoreKey::PedoBleMac), QString());
+    EXPECT_EQ(device->IdentityBytes(), before);
 }
 
 TEST(RegistrationRawData, BytesOutsideAsciiBecomeSpaces) {

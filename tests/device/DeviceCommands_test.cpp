@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <QByteArray>
 
+#include <functional>
+
 namespace {
 
 using namespace r3lo;
@@ -234,14 +236,14 @@ TEST_F(VirtualDeviceFixture, StrangerFailsIdentityAndItsReadsEnd) {
 TEST_F(VirtualDeviceFixture, WholeOperations) {
     // Sunday 2015-03-08 09:05:07 local time.
     clock_.Set(LocalTime(2015, 3, 8, 9, 5, 7));
-    EXPECT_EQ(SetDeviceClock(link_, clock_), 1);  // nothing attached
+    EXPECT_EQ(SetDeviceClock(link_, clock_), kClockNoDevice);
     auto device = Plug();
-    EXPECT_EQ(SetDeviceClock(link_, clock_), 0);
+    EXPECT_EQ(SetDeviceClock(link_, clock_), kClockSet);
     const auto stored = device->ClockBytes();
     EXPECT_EQ(Bytes(stored.begin(), stored.end()), Hex("070509000803150000"));
 
     const QByteArray before = device->IdentityBytes();
-    WriteOwnerNickname(link_, "STRIDERS_CLUB");
+    EXPECT_TRUE(WriteOwnerNickname(link_, "STRIDERS_CLUB"));
     const QByteArray after = device->IdentityBytes();
     EXPECT_EQ(after.left(64), before.left(64));
     EXPECT_EQ(after.mid(64), QByteArray("STRIDERS"));
@@ -256,12 +258,52 @@ TEST_F(VirtualDeviceFixture, WholeOperations) {
     EXPECT_EQ(device->RecordCount(), 1);
 }
 
-TEST_F(VirtualDeviceFixture, NicknameIsNotWrittenOverAnUnreadableIdentity) {
-    auto device = Plug();
-    const QByteArray before = device->IdentityBytes();
-    device->CorruptNextPacket();  // the identity read fails
-    WriteOwnerNickname(link_, "ANN");
-    EXPECT_EQ(device->IdentityBytes(), before);
+TEST_F(VirtualDeviceFixture, NicknameAndClockNeedAnIdentityReadWhole) {
+    // Each fault leaves the identity as it was and the clock unset.
+    const struct {
+        const char* fault;
+        std::function<void(VirtualR3lo&)> apply;
+        VirtualR3loConfig config;
+    } cases[] = {
+        {"identity packet corrupt", [](VirtualR3lo& d) { d.CorruptNextPacket(); }, {}},
+        {"second identity packet lost", [](VirtualR3lo& d) { d.LosePacket(1); }, {}},
+        {"another maker's device", [](VirtualR3lo&) {}, {.manufacturer = QStringLiteral("Other")}},
+        {"other interface names", [](VirtualR3lo&) {}, {.product1 = QStringLiteral("HID-IFC9")}},
+    };
+    for (const auto& c : cases) {
+        VirtualHidBackend backend;
+        DeviceTable table;
+        DeviceLink link(backend, table);
+        auto device = std::make_shared<VirtualR3lo>(clock_, c.config);
+        backend.Plug(device);
+        const QByteArray before = device->IdentityBytes();
+        c.apply(*device);
+        EXPECT_FALSE(WriteOwnerNickname(link, "ANN")) << c.fault;
+        EXPECT_EQ(device->IdentityBytes(), before) << c.fault;
+    }
+}
+
+TEST_F(VirtualDeviceFixture, ClockFailuresAreReported) {
+    const struct {
+        const char* fault;
+        std::function<void(VirtualR3lo&)> apply;
+        VirtualR3loConfig config;
+    } cases[] = {
+        {"write refused", [](VirtualR3lo& d) { d.RefuseNextCommand(0x05); }, {}},
+        {"silent", [](VirtualR3lo& d) { d.SetSilent(true); }, {}},
+        {"another maker's device", [](VirtualR3lo&) {}, {.manufacturer = QStringLiteral("Other")}},
+    };
+    for (const auto& c : cases) {
+        VirtualHidBackend backend;
+        DeviceTable table;
+        DeviceLink link(backend, table);
+        auto device = std::make_shared<VirtualR3lo>(clock_, c.config);
+        backend.Plug(device);
+        const auto before = device->ClockBytes();
+        c.apply(*device);
+        EXPECT_EQ(SetDeviceClock(link, clock_), kClockNotSet) << c.fault;
+        EXPECT_EQ(device->ClockBytes(), before) << c.fault;
+    }
 }
 
 }  // namespace

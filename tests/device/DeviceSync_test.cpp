@@ -138,4 +138,19 @@ TEST_F(DeviceSyncTest, UnreadableDeviceNeverPairsWithAnEmptyValue) {
     EXPECT_FALSE(CheckPairing(hid_, session_.deviceTable, databasePath_));  // stored value empty, identifier empty
 }
 
+TEST_F(DeviceSyncTest, DeviceOfAnotherMakerNeitherPairsNorUploads) {
+    // It answers like an R3LO and carries the stored identifier, but its
+    // USB strings are not the R3LO's.
+    auto device = std::make_shared<VirtualR3lo>(clock_, VirtualR3loConfig{.days = 3, .manufacturer = "Other"});
+    hid_.Plug(device);
+    SaveAccount(databasePath_, {kEmail, QString::fromLatin1(device->Config().deviceId)});
+    EXPECT_FALSE(CheckPairing(hid_, session_.deviceTable, databasePath_));
+
+    server_.EnqueueJson(R"({"returnCode":0,"flag":[0,0,1]})");
+    server_.EnqueueJson(kProfile);
+    EXPECT_FALSE(Sync());
+    EXPECT_TRUE(Uploaded().empty());
+    EXPECT_TRUE(device->Written(0).empty());  // not one command was sent
+}
+
 }  // namespace

@@ -78,7 +78,7 @@ WindowTemplate Template() {
                           std::move(c)};
 }
 
-float FieldValue(const QString& text) { return static_cast<float>(LeadingReal(text)); }
+float FieldValue(const QString& text) { return LeadingFloat(text); }
 
 }  // namespace
 

@@ -52,7 +52,8 @@ void Pie(QPainter& painter, const QRectF& box, double startDegrees, double sweep
 }
 
 float ValueHeight(double value, double unit) {
-    if (value == 0) return 0;
+    // Negative values would be drawn below the axis, over the labels.
+    if (!(value > 0)) return 0;
     return std::min(static_cast<float>(value / unit * 100), std::nextafter(120.0f, 121.0f));
 }
 

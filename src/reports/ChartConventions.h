@@ -48,7 +48,7 @@ void AxisCaption(QPainter& painter, double y0, const QString& caption);
 // positive x axis, y pointing down. (QPainter counts counter-clockwise.)
 void Pie(QPainter& painter, const QRectF& box, double startDegrees, double sweepDegrees, const QColor& colour);
 
-// h(v, U) of the weekly and monthly charts: 0 for 0, else v / U x 100,
+// h(v, U) of the weekly and monthly charts: 0 for 0 (and below), else v / U x 100,
 // capped at the single-precision number just above 120.
 float ValueHeight(double value, double unit);
 

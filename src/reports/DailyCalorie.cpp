@@ -2,6 +2,8 @@
 
 #include "common/ActivityType.h"
 
+#include "platform/Saturating.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -47,8 +49,8 @@ void DailyCalorie::Paint(QPainter& painter) {
         painter.drawRect(bar);
         const QImage& picture = chart::Picture(ActivityType::Picture(row.type));
         if (!picture.isNull()) painter.drawImage(QRectF(85, 167 + 22 * k, 20, 20), picture);
-        TextIn(painter, QRectF(115, 170 + 22 * k, 45, 20), Qt::AlignRight, FormatThousands(static_cast<int>(row.value)),
-               9, QColor::fromRgba(kRowColours[0]));
+        TextIn(painter, QRectF(115, 170 + 22 * k, 45, 20), Qt::AlignRight, FormatThousands(SaturatedInt(row.value)), 9,
+               QColor::fromRgba(kRowColours[0]));
         TextAt(painter, QPointF(165, 173 + 22 * k), QStringLiteral("Kcal burned"), 7, kGrey);
     }
     painter.setPen(QPen(kGrey, 1));

@@ -1,5 +1,7 @@
 #include "reports/DailyDistance.h"
 
+#include "platform/Saturating.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -17,7 +19,10 @@ std::array<DistanceColumn, kHours> DistanceColumns(float distance, const std::ar
     float sum = hours[0];
     for (int i = 1; i < kHours; ++i) {
         const float hour = hours[static_cast<std::size_t>(i)];
-        if (distance != 0) columns[static_cast<std::size_t>(i)] = {sum / distance * 100, (sum + hour) / distance * 100};
+        // Hours that add up to more than the day's distance, or negative
+        // ones, stay within the plot.
+        auto height = [distance](float part) { return Within(static_cast<double>(part) / distance * 100, 0, 120); };
+        if (distance != 0) columns[static_cast<std::size_t>(i)] = {height(sum), height(sum + hour)};
         sum += hour;
     }
     return columns;
@@ -43,7 +48,7 @@ void DailyDistance::Paint(QPainter& painter) {
     painter.setBrush(Qt::NoBrush);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     HourAxes(painter);
-    TextAt(painter, QPointF(57, 85), FormatThousands(static_cast<int>(distance_)) + QStringLiteral(" m"), 6, kBlack);
+    TextAt(painter, QPointF(57, 85), FormatThousands(SaturatedInt(distance_)) + QStringLiteral(" m"), 6, kBlack);
     HourLabels(painter);
     Title(painter, QStringLiteral("Distance Details"));
     AxisCaption(painter, 175, QStringLiteral("distance"));

@@ -6,17 +6,17 @@
 void ReadDailyAnswer(const Json::Value& a, DailyNumbers& d) {
     d.steps = MemberInt(a, "steps");
     ReadArrayMember(a, "stepsdetail", d.stepsdetail, DailyNumbers::kHours, LeadingInt);
-    d.distance = static_cast<float>(MemberReal(a, "distance"));
-    ReadArrayMember(a, "distancedetail", d.distancedetail, DailyNumbers::kHours, LeadingReal);
+    d.distance = MemberFloat(a, "distance");
+    ReadArrayMember(a, "distancedetail", d.distancedetail, DailyNumbers::kHours, LeadingFloat);
     d.activityTime = MemberInt(a, "activityTime");
-    d.calorie = static_cast<float>(MemberReal(a, "calorie"));
+    d.calorie = MemberFloat(a, "calorie");
 
     // Values past the page's 60 are dropped; the text is not cut at a fixed
     // length, which could split a number in two.
     int count = 0;
     for (const QString& piece : MemberText(a, "calorie4type").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         if (count == DailyNumbers::kTypes) break;
-        d.calorie4type[static_cast<std::size_t>(count++)] = static_cast<float>(LeadingReal(piece));
+        d.calorie4type[static_cast<std::size_t>(count++)] = LeadingFloat(piece);
     }
     d.calorieTypeCount = count;
 

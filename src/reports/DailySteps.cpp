@@ -1,5 +1,7 @@
 #include "reports/DailySteps.h"
 
+#include "platform/Saturating.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -21,7 +23,8 @@ int MaxSteps(const std::array<int, kHours>& steps) {
 
 double StepBarHeight(int steps, int maxSteps) {
     if (steps == 0 || maxSteps == 0) return 0;
-    return static_cast<double>(steps) / maxSteps * 100;
+    // Within the plot, whatever the service sent (a negative hour included).
+    return Within(static_cast<double>(steps) / maxSteps * 100, 0, 100);
 }
 
 void DailySteps::PullFromPage(const DailyNumbers& day, float scale) {

@@ -1,5 +1,7 @@
 #include "reports/DailySummary.h"
 
+#include "platform/Saturating.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -12,7 +14,7 @@ QColor GoalColour(float ratio) {
     return kDarkGreen;
 }
 
-float GoalBarLength(float ratio) { return std::min(ratio * 170.0f, 195.5f); }
+float GoalBarLength(float ratio) { return static_cast<float>(Within(ratio * 170.0f, 0, 195.5)); }
 
 QString ActiveShare(int activityTime, int elapsedMinutes) {
     // In the day's first minute no time has passed yet: nothing was active.
@@ -55,7 +57,7 @@ void DailySummary::Paint(QPainter& painter) {
 
     TextIn(painter, QRectF(95, 370, 90, 30), Qt::AlignRight, QString::number(day_.alert), 11, kDarkGreen);
     TextAt(painter, QPointF(185, 375), QStringLiteral("inactivity alerts"), 8, kGrey);
-    TextIn(painter, QRectF(95, 470, 90, 30), Qt::AlignRight, FormatThousands(static_cast<int>(day_.calorie)), 11,
+    TextIn(painter, QRectF(95, 470, 90, 30), Qt::AlignRight, FormatThousands(SaturatedInt(day_.calorie)), 11,
            kDarkGreen);
     TextAt(painter, QPointF(185, 475), QStringLiteral("Kcal burned"), 8, kGrey);
 }

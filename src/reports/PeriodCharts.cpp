@@ -1,5 +1,7 @@
 #include "reports/PeriodCharts.h"
 
+#include "platform/Saturating.h"
+
 #include <QPainter>
 
 #include <cmath>
@@ -114,7 +116,7 @@ void DistanceChart::Paint(QPainter& painter) {
            QString::asprintf("%.1f", static_cast<double>(numbers_.distance) / 1000), 10, kDarkGreen);
     TextAt(painter, QPointF(165, 200), QStringLiteral("km traveled"), 8, kDarkGreen);
     painter.fillRect(QRectF(87, 222, 6, 6), kGrey);
-    TextIn(painter, QRectF(95, 218, 65, 18), Qt::AlignRight, FormatThousands(static_cast<int>(numbers_.calorie)), 10,
+    TextIn(painter, QRectF(95, 218, 65, 18), Qt::AlignRight, FormatThousands(SaturatedInt(numbers_.calorie)), 10,
            kGrey);
     TextAt(painter, QPointF(165, 220), QStringLiteral("Kcal burned"), 8, kGrey);
     AxisCaption(painter, monthly_ ? 140 : 145, QStringLiteral("distance"));

@@ -1,6 +1,7 @@
 #include "reports/PeriodNumbers.h"
 
 #include "platform/Clock.h"
+#include "platform/Saturating.h"
 #include "service/ServiceAnswer.h"
 
 #include <algorithm>
@@ -10,11 +11,11 @@ void ReadPeriodAnswer(const Json::Value& a, PeriodNumbers& p) {
     const Json::Value& stepsdetail = a["stepsdetail"];
     p.dayCount = stepsdetail.isArray() ? static_cast<int>(stepsdetail.size()) : 0;
     ReadArrayMember(a, "stepsdetail", p.stepsdetail, static_cast<std::size_t>(p.room), LeadingInt);
-    p.distance = static_cast<float>(MemberReal(a, "distance"));
-    ReadArrayMember(a, "distancedetail", p.distancedetail, static_cast<std::size_t>(p.room), LeadingReal);
+    p.distance = MemberFloat(a, "distance");
+    ReadArrayMember(a, "distancedetail", p.distancedetail, static_cast<std::size_t>(p.room), LeadingFloat);
     p.activityTime = MemberInt(a, "activityTime");
-    p.calorie = static_cast<float>(MemberReal(a, "calorie"));
-    ReadArrayMember(a, "caloriedetail", p.caloriedetail, static_cast<std::size_t>(p.room), LeadingReal);
+    p.calorie = MemberFloat(a, "calorie");
+    ReadArrayMember(a, "caloriedetail", p.caloriedetail, static_cast<std::size_t>(p.room), LeadingFloat);
     p.mvpa = MemberInt(a, "mvpa");
 
     chart::IntensityNumbers sums;
@@ -22,16 +23,17 @@ void ReadPeriodAnswer(const Json::Value& a, PeriodNumbers& p) {
     if (days.isArray()) {
         for (const Json::Value& d : days) {
             if (!d.isObject()) continue;
-            sums.idle += MemberInt(d, "idle");
-            sums.lpa += MemberInt(d, "lpa");
-            sums.gpa += MemberInt(d, "gpa");
-            sums.mpa += MemberInt(d, "mpa");
-            sums.vpa += MemberInt(d, "vpa");
-            sums.idlecal += MemberInt(d, "idlecal");
-            sums.lpacal += MemberInt(d, "lpacal");
-            sums.gpacal += MemberInt(d, "gpacal");
-            sums.mpacal += MemberInt(d, "mpacal");
-            sums.vpacal += MemberInt(d, "vpacal");
+            auto add = [&d](int& sum, const char* key) { sum = SaturatingAdd(sum, MemberInt(d, key)); };
+            add(sums.idle, "idle");
+            add(sums.lpa, "lpa");
+            add(sums.gpa, "gpa");
+            add(sums.mpa, "mpa");
+            add(sums.vpa, "vpa");
+            add(sums.idlecal, "idlecal");
+            add(sums.lpacal, "lpacal");
+            add(sums.gpacal, "gpacal");
+            add(sums.mpacal, "mpacal");
+            add(sums.vpacal, "vpacal");
         }
     }
     p.intensity = sums;

@@ -1,5 +1,7 @@
 #include "service/ServiceAnswer.h"
 
+#include "platform/Saturating.h"
+
 #include <json/reader.h>
 
 #include <charconv>
@@ -88,9 +90,13 @@ double LeadingReal(const QString& text) {
     return value;
 }
 
+float LeadingFloat(const QString& text) { return SaturatedFloat(LeadingReal(text)); }
+
 int MemberInt(const Json::Value& object, const char* key) { return LeadingInt(MemberText(object, key)); }
 
 double MemberReal(const Json::Value& object, const char* key) { return LeadingReal(MemberText(object, key)); }
+
+float MemberFloat(const Json::Value& object, const char* key) { return LeadingFloat(MemberText(object, key)); }
 
 int ReturnCode(const Json::Value& answer) { return MemberInt(answer, "returnCode"); }
 

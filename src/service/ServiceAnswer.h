@@ -31,10 +31,13 @@ QString MemberText(const Json::Value& object, const char* key);
 int LeadingInt(const QString& text);
 // The leading decimal number (C locale); none, or not finite: 0.
 double LeadingReal(const QString& text);
+// LeadingReal saturated at the single-precision range.
+float LeadingFloat(const QString& text);
 
-// A member's text converted as LeadingInt / LeadingReal do.
+// A member's text converted as LeadingInt / LeadingReal / LeadingFloat do.
 int MemberInt(const Json::Value& object, const char* key);
 double MemberReal(const Json::Value& object, const char* key);
+float MemberFloat(const Json::Value& object, const char* key);
 
 // The elements of the array member `key`, each converted from its text,
 // over the first entries of `into`: entries past `room` (or past the array's

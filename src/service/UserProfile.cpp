@@ -32,9 +32,9 @@ std::optional<UserProfile> ProfileFromAnswer(const std::optional<Json::Value>& a
     p.activityArrayData = MemberText(a, "activityArrayData");
 
     p.sex = LeadingInt(p.sexText);
-    p.weight = static_cast<float>(LeadingReal(p.weightText));
-    p.height = static_cast<float>(LeadingReal(p.heightText));
-    p.length = static_cast<float>(LeadingReal(p.lengthText));
+    p.weight = LeadingFloat(p.weightText);
+    p.height = LeadingFloat(p.heightText);
+    p.length = LeadingFloat(p.lengthText);
     p.goalStep = LeadingInt(p.goalStepText);
     p.goalDistance = LeadingInt(p.goalDistanceText);
     return p;

@@ -3,6 +3,7 @@
 #include "reports/DailyDistance.h"
 #include "reports/DailySteps.h"
 #include "reports/DailySummary.h"
+#include "reports/PeriodCharts.h"
 
 #include "support/QtPrinters.h"
 
@@ -10,6 +11,7 @@
 #include <QImage>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -165,5 +167,59 @@ TEST_P(PaintedPanels, TallestBarGaugeAndWhiteSummary) {
 }
 
 INSTANTIATE_TEST_SUITE_P(At96And120Dpi, PaintedPanels, ::testing::Values(1.0f, 1.25f));
+
+// Painted as at 96 dpi, at the panel's own size.
+template <typename Panel, typename Numbers>
+QImage Painted(const Numbers& numbers) {
+    Panel panel(nullptr);
+    panel.PullFromPage(numbers, 1.0f);
+    return panel.grab().toImage();
+}
+
+// The pixels of `region` (within both paintings) that differ between them.
+int Changed(const QImage& a, const QImage& b, QRect region) {
+    region &= a.rect() & b.rect();
+    EXPECT_FALSE(region.isEmpty());
+    int changed = 0;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x) changed += a.pixel(x, y) != b.pixel(x, y);
+    return changed;
+}
+
+TEST(PanelsAtTheEdges, NumbersBeyondTheirTypesStayInsideThePlots) {
+    constexpr int kMin = std::numeric_limits<int>::min();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr float kHuge = std::numeric_limits<float>::max();
+    const DailyNumbers quiet;
+    DailyNumbers wild;
+    wild.stepsdetail = {kMin, -1, kMax, -7};
+    wild.distance = 1;
+    wild.distancedetail = {kHuge, -kHuge, kHuge};
+    wild.steps = 5000;
+    wild.goal_step = -1;  // a negative ratio
+    wild.goal_distance = -1;
+
+    const QRect titleBand(0, 0, 400, 45);
+    const QRect underTheHours(0, 212, 400, 100);
+    EXPECT_EQ(Changed(Painted<DailySteps>(quiet), Painted<DailySteps>(wild), titleBand), 0);
+    EXPECT_EQ(Changed(Painted<DailySteps>(quiet), Painted<DailySteps>(wild), underTheHours), 0);
+    EXPECT_EQ(Changed(Painted<DailyDistance>(quiet), Painted<DailyDistance>(wild), titleBand), 0);
+    EXPECT_EQ(Changed(Painted<DailyDistance>(quiet), Painted<DailyDistance>(wild), underTheHours), 0);
+    EXPECT_EQ(Changed(Painted<DailySummary>(quiet), Painted<DailySummary>(wild), QRect(0, 0, 92, 560)), 0);
+
+    PeriodNumbers calm(7);
+    PeriodNumbers storm(7);
+    storm.stepsdetail = {kMin, -1, kMax};
+    storm.distance = kHuge;
+    storm.distancedetail = {-kHuge, kHuge, -1};
+    storm.calorie = -1;
+    storm.caloriedetail = {kHuge, -kHuge};
+    const QRect periodTitle(0, 0, 400, 40);
+    const QRect underTheDays(0, 190, 400, 6);
+    EXPECT_EQ(Changed(Painted<WeeklySteps>(calm), Painted<WeeklySteps>(storm), periodTitle), 0);
+    EXPECT_EQ(Changed(Painted<WeeklySteps>(calm), Painted<WeeklySteps>(storm), QRect(0, 172, 400, 2)), 0);
+    EXPECT_EQ(Changed(Painted<WeeklyDistance>(calm), Painted<WeeklyDistance>(storm), periodTitle), 0);
+    EXPECT_EQ(Changed(Painted<WeeklyDistance>(calm), Painted<WeeklyDistance>(storm), underTheDays), 0);
+}
 
 }  // namespace

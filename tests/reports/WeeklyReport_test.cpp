@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+
 namespace {
 
 TEST(PeriodGeometry, BarsLinesLabelsAndNeedles) {
@@ -88,6 +90,24 @@ TEST(PeriodNumbers, AnswerConversions) {
     EXPECT_EQ(week.intensity.idle, 1000);  // cleared, then summed
     EXPECT_EQ(week.intensity.vpacal, 12);
     EXPECT_EQ(week.mvpa, 0);
+
+    // Sums and reals at the edges of their types saturate.
+    Json::Value edges(Json::objectValue);
+    edges["mvpaArray"].append(Json::Value(Json::objectValue));
+    edges["mvpaArray"].append(Json::Value(Json::objectValue));
+    edges["mvpaArray"][0]["idle"] = "2147483647";
+    edges["mvpaArray"][1]["idle"] = "2147483647";
+    edges["mvpaArray"][0]["lpa"] = "-2147483648";
+    edges["mvpaArray"][1]["lpa"] = "-5";
+    edges["distance"] = 1e308;
+    edges["calorie"] = "-1e300";
+    edges["distancedetail"].append("1e39");
+    ReadPeriodAnswer(edges, week);
+    EXPECT_EQ(week.intensity.idle, std::numeric_limits<int>::max());
+    EXPECT_EQ(week.intensity.lpa, std::numeric_limits<int>::min());
+    EXPECT_EQ(week.distance, std::numeric_limits<float>::max());
+    EXPECT_EQ(week.calorie, -std::numeric_limits<float>::max());
+    EXPECT_EQ(week.distancedetail[0], std::numeric_limits<float>::max());
 
     Json::Value none(Json::objectValue);
     ReadPeriodAnswer(none, week);

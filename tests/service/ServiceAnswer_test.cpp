@@ -1,7 +1,13 @@
 #include "service/ServiceAnswer.h"
 
+#include "platform/Saturating.h"
+
 #include <gtest/gtest.h>
 #include "support/QtPrinters.h"
+
+#include <climits>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -62,6 +68,23 @@ TEST(ServiceAnswer, LeadingReals) {
     } cases[] = {{"72.6", 72.6}, {" 1e2kg", 100}, {"-3.5", -3.5}, {"+2", 2},
                  {"", 0},        {"abc", 0},      {"nan", 0},     {"inf", 0}};
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(LeadingReal(QLatin1String(c.text)), c.value) << c.text;
+}
+
+TEST(ServiceAnswer, NumbersAtTheEdgesOfTheirTypes) {
+    constexpr float kFloatMax = std::numeric_limits<float>::max();
+    EXPECT_EQ(LeadingFloat(QStringLiteral("1e308")), kFloatMax);
+    EXPECT_EQ(LeadingFloat(QStringLiteral("-1e39")), -kFloatMax);
+    EXPECT_EQ(LeadingFloat(QStringLiteral("2500.5")), 2500.5f);
+
+    const struct {
+        double value;
+        int saturated;
+    } cases[] = {{1e308, INT_MAX},         {-1e308, INT_MIN}, {kFloatMax, INT_MAX}, {2147483647.9, INT_MAX},
+                 {-2147483648.5, INT_MIN}, {-7.9, -7},        {std::nan(""), 0}};
+    for (const auto& c : cases) EXPECT_EQ(SaturatedInt(c.value), c.saturated) << c.value;
+    EXPECT_EQ(SaturatingAdd(INT_MAX, 1), INT_MAX);
+    EXPECT_EQ(SaturatingAdd(INT_MIN, -1), INT_MIN);
+    EXPECT_EQ(SaturatingAdd(-5, 3), -2);
 }
 
 }  // namespace

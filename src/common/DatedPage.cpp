@@ -17,7 +17,7 @@ DatedPage::DatedPage(const WindowTemplate& layout, AppContext& app, QWidget* par
 void DatedPage::GoTo(std::time_t date) {
     date_ = date;
     ScopeExit show{[this] { ShowDate(); }};
-    FetchDate();
+    FetchRound([this] { FetchDate(); });
 }
 
 QString DatedPage::TitleText() const { return Clock::FormatLocal(date_, titleFormat_); }

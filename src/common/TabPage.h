@@ -2,7 +2,13 @@
 
 #include "platform/TemplateDialog.h"
 
+#include <json/value.h>
+
+#include <functional>
+#include <optional>
+
 struct AppContext;
+struct ServiceRequest;
 
 // One of the six pages of the tab container. Pages that show service data
 // refresh on their window timer 1: the tab container starts it at 10 ms when
@@ -13,6 +19,9 @@ class TabPage : public TemplateDialog {
 public:
     static constexpr int kRefreshTimer = 1;
     static constexpr int kRefreshPeriodMs = 60000;
+    // The note a page shows while its last fetch brought no answer (our own
+    // control, at the top right of every page).
+    static constexpr int kStaleNote = 1990;
 
     TabPage(const WindowTemplate& layout, AppContext& app, QWidget* parent);
 
@@ -21,6 +30,7 @@ public:
     // Fetch and redraw after a device upload (Daily, Weekly / Monthly and
     // Insights). Errors reach the caller, the action of the upload.
     void ReloadAfterUpload();
+    bool ShowsStaleNote() const;
 
 signals:
     // A refresh by timer 1 has ended (whether or not an answer came).
@@ -34,8 +44,18 @@ protected:
     // Fetches and redraws the page's data.
     virtual void Refresh() {}
     void OnTimer(int id) override;
+    // Runs one round of the page's requests; afterwards the stale note shows
+    // when one of them brought no answer or the round ended in an error.
+    // Rounds may nest; the outermost one decides.
+    void FetchRound(const std::function<void()>& fetch);
+    // A request of a round: Ask, remembering when no answer came.
+    std::optional<Json::Value> AskForPage(const ServiceRequest& request);
 
     AppContext& app_;
+
+private:
+    int roundDepth_ = 0;
+    bool unanswered_ = false;
 };
 
 // A page template: 436 x 256 dialog units in 12-point "Microsoft Sans Serif".

@@ -33,7 +33,7 @@ WindowTemplate Template() {
 DailyReport::DailyReport(AppContext& app, QWidget* parent)
     : DatedPage(Template(), app, parent, kTitle, "%Y/%m/%d", kDay), dpiScale_(chart::DpiScale(this)) {
     ResetDayData();
-    RunQuietly([this] { FetchDay(); });
+    RunQuietly([this] { FetchRound([this] { FetchDay(); }); });
     ShowTitle();
 
     steps_ = new DailySteps(this);
@@ -56,8 +56,8 @@ void DailyReport::ResetDayData() { day_ = DailyNumbers{}; }
 void DailyReport::FetchDay() {
     WaitCursor wait(app_.ui);
     day_.elapsedMinutes = ElapsedMinutes(Date(), app_.clock.Now());
-    const auto answer = Ask(app_.transport, ServiceRequest::Get(ServiceApi::Daily4Path(
-                                                app_.session.userEmail, Clock::FormatLocal(Date(), "%Y-%m-%d"))));
+    const auto answer = AskForPage(
+        ServiceRequest::Get(ServiceApi::Daily4Path(app_.session.userEmail, Clock::FormatLocal(Date(), "%Y-%m-%d"))));
     if (IsAccepted(answer)) ReadDailyAnswer(*answer, day_);
 }
 

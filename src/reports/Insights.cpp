@@ -45,7 +45,7 @@ Insights::Insights(AppContext& app, QWidget* parent)
 }
 
 void Insights::Take(const QString& path, std::initializer_list<const char*> members, Value first) {
-    const auto answer = Ask(app_.transport, ServiceRequest::Get(path));
+    const auto answer = AskForPage(ServiceRequest::Get(path));
     if (!IsAccepted(answer)) return;
     std::size_t at = first;
     for (const char* member : members) values_[at++] = MemberInt(*answer, member);

@@ -60,8 +60,8 @@ void WeeklyReport::Fetch(bool month, std::time_t date, PeriodNumbers& into) {
     WaitCursor wait(app_.ui);
     const QString day = Clock::FormatLocal(date, "%Y-%m-%d");
     const QString& email = app_.session.userEmail;
-    const auto answer = Ask(app_.transport, ServiceRequest::Get(month ? ServiceApi::Monthly3Path(email, day)
-                                                                      : ServiceApi::Weekly3Path(email, day)));
+    const auto answer = AskForPage(
+        ServiceRequest::Get(month ? ServiceApi::Monthly3Path(email, day) : ServiceApi::Weekly3Path(email, day)));
     if (IsAccepted(answer)) ReadPeriodAnswer(*answer, into);
 }
 
@@ -101,7 +101,7 @@ void WeeklyReport::ShowMonth() {
 void WeeklyReport::MoveMonth(int months) {
     monthDate_ = StepMonth(monthDate_, months);
     ScopeExit show{[this] { ShowMonth(); }};  // the title moves even when the fetch fails
-    FetchMonth();
+    FetchRound([this] { FetchMonth(); });
 }
 
 // The picked day becomes the last of the week, and its month the month.
@@ -116,5 +116,5 @@ void WeeklyReport::Refresh() {
         ShowWeek();
         ShowMonth();
     }};
-    RunEach({[this] { FetchWeek(); }, [this] { FetchMonth(); }});
+    FetchRound([this] { RunEach({[this] { FetchWeek(); }, [this] { FetchMonth(); }}); });
 }

@@ -247,7 +247,9 @@ std::size_t HttpTransport::Perform(Request& request, AnswerBuffer& answer) const
         throw HttpError(request.source->Failure());
     if (rc != CURLE_OK) {
         const QString detail = QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(rc));
-        throw HttpError(QStringLiteral("The web service at %1 could not be reached: %2").arg(host_, detail));
+        // A plain sentence first; the technical text is for whoever helps.
+        throw HttpError(
+            QStringLiteral("The R3LO service could not be reached.\n\nDetails: %1 (%2)").arg(detail, host_));
     }
 
     long status = 0;

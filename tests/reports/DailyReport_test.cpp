@@ -16,27 +16,42 @@
 
 #include <gtest/gtest.h>
 #include <QPushButton>
+#include <QSignalSpy>
+
+#include <optional>
 
 namespace {
 
 const QString kAnn = QStringLiteral("ann@example.com");
 
 // The page against the reference service, with uploaded days.
-class DailyReportTest : public ShellFixture {};
+class DailyReportTest : public ShellFixture {
+protected:
+    // Ann's account with yesterday and today uploaded from a device.
+    void AnnWithTwoDays() {
+        SignedIn(kAnn, QString());
+        VirtualR3lo device(clock_, {.seed = 8});
+        for (int k = 1; k >= 0; --k) {
+            const auto bytes = device.RecordBytes(k);
+            const QByteArray record(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+            ASSERT_EQ(PostCode(ServiceApi::Import3Path(),
+                               ServiceApi::Import3Body(kAnn, 12000, 8000, QString::fromLatin1(record.toHex()))),
+                      0);
+        }
+    }
+};
+
+// Lets the page's timer 1 run its refresh now.
+void RefreshByTimer(TabPage& page) {
+    QSignalSpy refreshed(&page, &TabPage::Refreshed);
+    page.SetTimer(TabPage::kRefreshTimer, 0);
+    ASSERT_TRUE(refreshed.wait(10000));
+}
+
+const QString kStale = QStringLiteral("No answer from the service; the figures may be out of date.");
 
 TEST_F(DailyReportTest, FetchesTheDayFromTheService) {
-    SignedIn(kAnn, QString());
-    VirtualR3lo device(clock_, {.seed = 8});
-    for (int k = 1; k >= 0; --k) {
-        const auto bytes = device.RecordBytes(k);
-        ASSERT_EQ(
-            PostCode(ServiceApi::Import3Path(),
-                     ServiceApi::Import3Body(kAnn, 12000, 8000,
-                                             QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                                                                            static_cast<qsizetype>(bytes.size()))
-                                                                     .toHex()))),
-            0);
-    }
+    AnnWithTwoDays();
     DailyReport page(*app_, nullptr);
     const auto expected = *Get(ServiceApi::Daily4Path(kAnn, QStringLiteral("2015-07-08")));
     EXPECT_EQ(page.ControlText(DailyReport::kTitle), QStringLiteral("2015/07/08"));
@@ -67,13 +82,21 @@ TEST_F(DailyReportTest, FetchesTheDayFromTheService) {
 }
 
 TEST_F(DailyReportTest, ServiceGoneKeepsTheNumbersButMovesTheTitle) {
-    SignedIn(kAnn, QString());
+    AnnWithTwoDays();
     DailyReport page(*app_, nullptr);
+    const DailyNumbers today = page.Day();
+    ASSERT_GT(today.steps, 0);
+    EXPECT_FALSE(page.ShowsStaleNote());
     service_->Stop();
     page.ControlAs<QPushButton>(DailyReport::kPrevious)->click();
     EXPECT_EQ(page.ControlText(DailyReport::kTitle), QStringLiteral("2015/07/07"));
+    EXPECT_EQ(page.Day().steps, today.steps);
+    EXPECT_EQ(page.Day().stepsdetail, today.stepsdetail);
+    EXPECT_TRUE(page.ShowsStaleNote());  // the figures are no longer the shown day's
+    EXPECT_EQ(page.ControlText(TabPage::kStaleNote), kStale);
     ASSERT_EQ(ui_.boxes.size(), 1u);  // the person's action ends with the error
     EXPECT_EQ(ui_.boxes[0].caption, QStringLiteral("Error"));
+    EXPECT_TRUE(ui_.boxes[0].text.startsWith(QStringLiteral("The R3LO service could not be reached.")));
     EXPECT_EQ(ui_.waitDepth, 0);  // the wait cursor is gone again
 }
 
@@ -120,6 +143,31 @@ TEST_F(DailyAnswersTest, ConversionsAndWhatAnAnswerLeavesAlone) {
     page.GoTo(page.Date() - 86400);
     EXPECT_EQ(page.Day().stepsdetail[0], 100);
     EXPECT_EQ(server_.LastRequest().target, "/api/Daily4/?email=ann%40example.com&date=2015-07-06");
+}
+
+TEST_F(DailyAnswersTest, NoteWhileTheLastFetchBroughtNoAnswer) {
+    server_.Enqueue(TestServer::Reply{.status = 502});
+    DailyReport page(app_, nullptr);  // a program started while the service is down
+    EXPECT_TRUE(page.ShowsStaleNote());
+    EXPECT_EQ(page.ControlText(TabPage::kStaleNote), kStale);
+
+    const struct {
+        std::optional<std::string> json;  // none: a 502
+        bool stale;
+    } rounds[] = {{R"({"returnCode":0,"steps":5})", false},
+                  {R"({"returnCode":3})", false},  // a refusal is an answer
+                  {std::nullopt, true},
+                  {R"({"returnCode":0,"steps":6})", false}};
+    for (const auto& round : rounds) {
+        if (round.json)
+            server_.EnqueueJson(*round.json);
+        else
+            server_.Enqueue(TestServer::Reply{.status = 502});
+        RefreshByTimer(page);
+        EXPECT_EQ(page.ShowsStaleNote(), round.stale) << round.json.value_or("502");
+    }
+    EXPECT_EQ(page.Day().steps, 6);
+    EXPECT_TRUE(ui_.boxes.empty());  // timer refreshes show no box
 }
 
 }  // namespace

@@ -271,6 +271,12 @@ TEST_F(WeeklyPageTest, TheMonthIsAskedForWhenTheWeekFailed) {
     EXPECT_ANY_THROW(page.ReloadAfterUpload());
     ASSERT_EQ(server_.Requests().size(), 2u);
     EXPECT_EQ(page.Month().steps, 4321);
+    EXPECT_TRUE(page.ShowsStaleNote());  // the week's figures are not the shown week's
+
+    server_.EnqueueJson(R"({"returnCode":0})");
+    server_.EnqueueJson(R"({"returnCode":0})");
+    page.ReloadAfterUpload();
+    EXPECT_FALSE(page.ShowsStaleNote());
 }
 
 }  // namespace

@@ -224,7 +224,8 @@ TEST_F(HttpTransportTest, ValuesWithFormCharactersArriveIntact) {
     EXPECT_EQ(fields[1], std::make_pair(QStringLiteral("password"), password));
 }
 
-// Failures of the client itself raise HttpError with a text naming the host.
+// Failures of the client itself raise HttpError with a text that says so
+// plainly and names the host.
 class HttpTransportFailureTest : public ::testing::Test {
 protected:
     static HttpTimeouts Short() { return HttpTimeouts{.connectSeconds = 2, .totalSeconds = 1, .lowSpeedSeconds = 1}; }
@@ -246,6 +247,8 @@ TEST_F(HttpTransportFailureTest, ConnectionRefused) {
         host = gone.Host();
     }
     const QString text = RaisedText(HttpTransport(host, Short()));
+    // A plain sentence first, then the technical text.
+    EXPECT_TRUE(text.startsWith(QStringLiteral("The R3LO service could not be reached.\n\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(host)) << text.toStdString();
 }
 

@@ -206,6 +206,7 @@ private:
         Check(!main.SyncPending(), QStringLiteral("plugging it in again uploads again"));
         Check(reloads == 1, QStringLiteral("the pages reload after the upload"));
         Shoot(main, QStringLiteral("after-replug"));
+        ServiceGone(main, *static_cast<DailyReport*>(tabs.PageAt(ActiTabCtrl::kDaily)));
         main.accept();
     }
 
@@ -216,6 +217,22 @@ private:
               QStringLiteral("the Daily page shows yesterday's %1 steps").arg(daily.Day().steps));
         Shoot(main, QStringLiteral("daily-yesterday"));
         daily.ControlAs<QPushButton>(DailyReport::kNext)->click();
+    }
+
+    // The service stops: stepping the day says so in a box and on the page,
+    // and the page keeps the figures it had.
+    void ServiceGone(CWalkoraDlg& main, DailyReport& daily) {
+        if (!world_.service) return;  // another service was named: leave it alone
+        world_.service->Stop();
+        const int steps = daily.Day().steps;
+        const auto before = ui_.boxes.size();
+        daily.ControlAs<QPushButton>(DailyReport::kPrevious)->click();
+        Check(ui_.boxes.size() == before + 1 &&
+                  ui_.boxes.back().text.startsWith(QStringLiteral("The R3LO service could not be reached.")),
+              QStringLiteral("a stopped service is reported in a box"));
+        Check(daily.ShowsStaleNote() && daily.Day().steps == steps,
+              QStringLiteral("the page keeps its figures and says they may be out of date"));
+        Shoot(main, QStringLiteral("service-gone"));
     }
 
     int StepsOf(int record) {

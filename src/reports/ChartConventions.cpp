@@ -42,6 +42,39 @@ void AxisCaption(QPainter& painter, double y0, const QString& caption) {
     TextAt(painter, QPointF(0, 0), caption, 10, kBlack);
 }
 
+namespace {
+
+// Runs `draw` in device pixels, with `at` giving the pixel centre nearest to
+// a point of the current coordinates, and a cosmetic one-pixel pen.
+template <typename Draw>
+void OnPixelCentres(QPainter& painter, const QColor& colour, Draw draw) {
+    const QTransform toDevice = painter.worldTransform();
+    auto at = [&toDevice](QPointF p) {
+        const QPointF d = toDevice.map(p);
+        return QPointF(std::floor(d.x()) + 0.5, std::floor(d.y()) + 0.5);
+    };
+    painter.save();
+    painter.resetTransform();
+    QPen pen(colour, 1);
+    pen.setCosmetic(true);
+    pen.setCapStyle(Qt::SquareCap);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    draw(at);
+    painter.restore();
+}
+
+}  // namespace
+
+void HairLine(QPainter& painter, QPointF from, QPointF to, const QColor& colour) {
+    OnPixelCentres(painter, colour, [&](auto at) { painter.drawLine(at(from), at(to)); });
+}
+
+void HairRect(QPainter& painter, const QRectF& rect, const QColor& colour) {
+    OnPixelCentres(painter, colour,
+                   [&](auto at) { painter.drawRect(QRectF(at(rect.topLeft()), at(rect.bottomRight()))); });
+}
+
 void Pie(QPainter& painter, const QRectF& box, double startDegrees, double sweepDegrees, const QColor& colour) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour);
@@ -95,8 +128,7 @@ void IntensityGauge(QPainter& painter, double a, double dy, const QRectF& titleB
     cell(40, hy, QStringLiteral("Calories"));
     cell(120, hy, QStringLiteral("Minutes"));
     cell(200, hy, QStringLiteral("Intensity"));
-    painter.setPen(QPen(kGrey, 1));
-    painter.drawLine(QPointF(40, hy + 15), QPointF(280, hy + 15));
+    HairLine(painter, QPointF(40, hy + 15), QPointF(280, hy + 15), kGrey);
     const struct {
         int kcal, minutes;
         const char* name;
@@ -119,15 +151,11 @@ void HourLabels(QPainter& painter) {
 }
 
 void HourAxes(QPainter& painter) {
-    painter.setPen(QPen(kGrey, 1));
-    painter.drawLine(QPointF(50, 200), QPointF(50 + 9 * 24, 200));
-    painter.drawLine(QPointF(50, 200), QPointF(50, 75));
+    HairLine(painter, QPointF(50, 200), QPointF(50 + 9 * 24, 200), kGrey);
+    HairLine(painter, QPointF(50, 200), QPointF(50, 75), kGrey);
 }
 
-void ReferenceLine(QPainter& painter) {
-    painter.setPen(QPen(kDarkGreen, 1));
-    painter.drawLine(QPointF(50, 100), QPointF(50 + 9 * 24, 100));
-}
+void ReferenceLine(QPainter& painter) { HairLine(painter, QPointF(50, 100), QPointF(50 + 9 * 24, 100), kDarkGreen); }
 
 void Title(QPainter& painter, const QString& title) {
     TextIn(painter, QRectF(50, 20, 220, 30), Qt::AlignHCenter, title, 11, kBlack);

@@ -44,6 +44,12 @@ void TextIn(QPainter& painter, const QRectF& box, Qt::Alignment alignment, const
 // black 10 pt. The transform is left in place; it is the last thing drawn.
 void AxisCaption(QPainter& painter, double y0, const QString& caption);
 
+// A one-pixel line or rectangle outline placed on the centres of device
+// pixels: one row or column in full colour at any display scale, where
+// anti-aliasing would spread a line on a pixel edge over two at half strength.
+void HairLine(QPainter& painter, QPointF from, QPointF to, const QColor& colour);
+void HairRect(QPainter& painter, const QRectF& rect, const QColor& colour);
+
 // A pie sector with angles as the charts give them: degrees clockwise from the
 // positive x axis, y pointing down. (QPainter counts counter-clockwise.)
 void Pie(QPainter& painter, const QRectF& box, double startDegrees, double sweepDegrees, const QColor& colour);

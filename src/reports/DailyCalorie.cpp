@@ -45,15 +45,15 @@ void DailyCalorie::Paint(QPainter& painter) {
         if (row.value == 0) continue;
         const QRectF bar(50, 86 + 18 * k, row.value / topValue_ * 210, 12);
         painter.fillRect(bar, QColor::fromRgba(kRowColours[k]));
-        painter.setPen(QPen(kLightGrey, 1));
-        painter.drawRect(bar);
+        HairRect(painter, bar, kLightGrey);
         const QImage& picture = chart::Picture(ActivityType::Picture(row.type));
+        // 48 x 48 pictures at 20 x 20: without smoothing they break up.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         if (!picture.isNull()) painter.drawImage(QRectF(85, 167 + 22 * k, 20, 20), picture);
         TextIn(painter, QRectF(115, 170 + 22 * k, 45, 20), Qt::AlignRight, FormatThousands(SaturatedInt(row.value)), 9,
                QColor::fromRgba(kRowColours[0]));
         TextAt(painter, QPointF(165, 173 + 22 * k), QStringLiteral("Kcal burned"), 7, kGrey);
     }
-    painter.setPen(QPen(kGrey, 1));
-    painter.drawLine(QPointF(50, 160), QPointF(260, 160));
-    painter.drawLine(QPointF(50, 160), QPointF(50, 70));
+    HairLine(painter, QPointF(50, 160), QPointF(260, 160), kGrey);
+    HairLine(painter, QPointF(50, 160), QPointF(50, 70), kGrey);
 }

@@ -39,8 +39,7 @@ void DailySteps::Paint(QPainter& painter) {
         const double h = StepBarHeight(steps_[static_cast<std::size_t>(i)], maxSteps_);
         const QRectF bar(50 + 9 * i, 200 - h, 7, h);
         painter.fillRect(bar, kLightGrey);
-        painter.setPen(QPen(kGrey, 1));
-        painter.drawRect(bar);
+        HairRect(painter, bar, kGrey);
     }
     HourLabels(painter);
     HourAxes(painter);

@@ -23,9 +23,8 @@ WindowTemplate Template() { return PageTemplate(329, DateControls(Insights::kDat
 void Table(QPainter& painter, double left, double firstHeading, const QString& firstColumn, const QString& secondColumn,
            const int (&amber)[3], const int (&green)[3]) {
     painter.fillRect(QRectF(left, 220, 390, 200), kWhite);
-    painter.setPen(QPen(kGrey, 1));
-    for (int y = 220; y <= 420; y += 50) painter.drawLine(QPointF(left, y), QPointF(left + 390, y));
-    for (int x = 0; x <= 390; x += 130) painter.drawLine(QPointF(left + x, 220), QPointF(left + x, 420));
+    for (int y = 220; y <= 420; y += 50) HairLine(painter, QPointF(left, y), QPointF(left + 390, y), kGrey);
+    for (int x = 0; x <= 390; x += 130) HairLine(painter, QPointF(left + x, 220), QPointF(left + x, 420), kGrey);
     TextAt(painter, QPointF(firstHeading, 235), firstColumn, 10, kBlack);
     TextAt(painter, QPointF(left + 290, 235), secondColumn, 10, kBlack);
     const char* const rows[] = {"Steps", "Distance (m)", "Kcal burned"};

@@ -30,9 +30,8 @@ void DayLabels(QPainter& painter, bool monthly, int days, int startWeekday, doub
 }
 
 void Axes(QPainter& painter, bool monthly, int days) {
-    painter.setPen(QPen(kGrey, 1));
-    painter.drawLine(QPointF(50, 170), QPointF(DayX(monthly, days), 170));
-    painter.drawLine(QPointF(50, 170), QPointF(50, 45));
+    HairLine(painter, QPointF(50, 170), QPointF(DayX(monthly, days), 170), kGrey);
+    HairLine(painter, QPointF(50, 170), QPointF(50, 45), kGrey);
 }
 
 }  // namespace
@@ -67,13 +66,11 @@ void StepsChart::Paint(QPainter& painter) {
         const double h = ValueHeight(numbers_.stepsdetail[static_cast<std::size_t>(i)], kStepUnit);
         const QRectF bar(DayX(monthly_, i), 170 - h, width, h);
         painter.fillRect(bar, kLightGrey);
-        painter.setPen(QPen(kGrey, 1));
-        painter.drawRect(bar);
+        HairRect(painter, bar, kGrey);
     }
     DayLabels(painter, monthly_, days_, numbers_.startWeekday, 47);
     Axes(painter, monthly_, days_);
-    painter.setPen(QPen(kDarkGreen, 1));
-    painter.drawLine(QPointF(50, 70), QPointF(DayX(monthly_, days_), 70));
+    HairLine(painter, QPointF(50, 70), QPointF(DayX(monthly_, days_), 70), kDarkGreen);
     TextAt(painter, QPointF(18, 58), QStringLiteral("%1").arg(10000), 6, kBlack);
     TextIn(painter, QRectF(50, 10, 220, 30), Qt::AlignHCenter,
            monthly_ ? QStringLiteral("Monthly Steps") : QStringLiteral("Weekly Steps"), 11, kBlack);

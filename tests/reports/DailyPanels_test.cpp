@@ -150,6 +150,35 @@ TEST_P(PaintedPanels, TallestBarGaugeAndWhiteSummary) {
     EXPECT_EQ(at(143.5, 160), chart::kLightGrey);
     EXPECT_NE(at(143.5, 130), chart::kLightGrey);  // above the shorter bar
 
+    // The hour axis is one row of full colour between two empty hours,
+    // not two at half strength.
+    std::vector<int> axisRows;
+    const int gapX = static_cast<int>(247.2 * scale);  // between hours 21 and 22
+    for (int y = static_cast<int>(192 * scale); y < static_cast<int>(203 * scale); ++y)
+        if (bars.pixel(gapX, y) != bars.pixel(gapX, static_cast<int>(190 * scale))) axisRows.push_back(y);
+    ASSERT_EQ(axisRows.size(), 1u);
+    const QColor axis = bars.pixelColor(gapX, axisRows[0]);
+    const QColor opaqueGrey = QColor::fromRgbF(0.4f, 0.4f, 0.4f);
+    EXPECT_NEAR(axis.redF(), opaqueGrey.redF() * 0.8 + bars.pixelColor(gapX, 0).redF() * 0.2, 0.02);
+
+    // The activity picture of the calorie rows, 48 x 48 drawn at 20 x 20,
+    // is smoothed: its edges blend into the ground.
+    day.calorie4type[0] = 120;
+    day.calorieTypeCount = 1;
+    DailyCalorie calories(nullptr);
+    calories.PullFromPage(day, scale);
+    const QImage rows = calories.grab().toImage();
+    const QRect picture(static_cast<int>(85 * scale), static_cast<int>(167 * scale), static_cast<int>(20 * scale),
+                        static_cast<int>(20 * scale));
+    const QRgb ground = rows.pixel(picture.left() - 3, picture.top());
+    int blended = 0;
+    for (int y = picture.top(); y <= picture.bottom(); ++y)
+        for (int x = picture.left(); x <= picture.right(); ++x) {
+            const int grey = qGray(rows.pixel(x, y));
+            blended += grey > 40 && grey < qGray(ground) - 40;
+        }
+    EXPECT_GT(blended, picture.width() * picture.height() / 20);
+
     DailyActTime gauge(nullptr);
     gauge.PullFromPage(day, scale);
     gauge.resize(400, 400);

@@ -1,5 +1,7 @@
 #include "account/Agreement.h"
 
+#include "common/PictureSteps.h"
+
 #include <QPainter>
 
 namespace {
@@ -43,5 +45,5 @@ void Agreement::paintEvent(QPaintEvent* event) {
     const QRect frame = Control(kPage)->geometry();
     const QImage page(QStringLiteral(":/agreement/page%1.png").arg(page_));
     QPainter painter(this);
-    painter.drawImage(frame, page.scaled(frame.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    DrawStretched(painter, frame, page);
 }

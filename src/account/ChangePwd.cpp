@@ -8,8 +8,6 @@
 #include "service/ServiceApi.h"
 #include "service/ServiceCall.h"
 
-#include <QLineEdit>
-
 namespace {
 
 WindowTemplate Template() {
@@ -65,7 +63,7 @@ ChangePwd::ChangePwd(AppContext& app) : TemplateDialog(Template(), app.ui), app_
     SetControlText(kHint, QStringLiteral("The password is at least six characters long."));
     NoteLook(*this, {kNote1, kNote2, kHint});
     SetControlText(kEmail, app_.session.userEmail.left(63));
-    ControlAs<QLineEdit>(kEmail)->setReadOnly(true);
+    SetReadOnly(kEmail);
     OnCommand(kReset, [this] { ResetPassword(app_, *this); });
     OnCommand(kSubmit, [this] { Submit(); });
 }

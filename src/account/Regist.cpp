@@ -137,7 +137,7 @@ void Regist::paintEvent(QPaintEvent* event) {
     if (picture_.isNull()) return;
     const QRect frame = Control(kPicture)->geometry();
     QPainter painter(this);
-    painter.drawImage(frame, picture_.scaled(frame.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    DrawStretched(painter, frame, picture_);
 }
 
 void Regist::SwitchUnits(bool imperial) {

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPaintDevice>
+#include <QPainter>
 
 std::optional<ChosenPicture> ChoosePicture(Interaction& interaction) {
     const QString path = interaction.ChooseFile(QStringLiteral("Choose a picture"),
@@ -17,6 +19,15 @@ std::optional<ChosenPicture> ChoosePicture(Interaction& interaction) {
         return std::nullopt;
     }
     return ChosenPicture{picture, QFileInfo(path).absoluteFilePath()};
+}
+
+void DrawStretched(QPainter& painter, const QRect& frame, const QImage& picture) {
+    if (picture.isNull() || frame.isEmpty()) return;
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    QImage stretched =
+        picture.scaled((QSizeF(frame.size()) * ratio).toSize(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    stretched.setDevicePixelRatio(ratio);
+    painter.drawImage(frame.topLeft(), stretched);
 }
 
 UploadPicture PrepareUploadPicture(const QString& path) {

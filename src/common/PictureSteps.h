@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 
 #include <optional>
 
 class Interaction;
+class QPainter;
 
 // The picture steps shared by registration, the Settings page and group
 // creation.
@@ -30,6 +32,12 @@ struct UploadPicture {
 // saved with the encoder its extension names. Any other file is uploaded as it
 // is. The source is never written.
 UploadPicture PrepareUploadPicture(const QString& path);
+
+// The whole picture stretched over `frame` without keeping its proportions,
+// keeping whole pixels and dropping the rows and columns there is no room for
+// (no smoothing). Stretched once, to the painter's device pixels, so a display
+// scale does not resample it a second time.
+void DrawStretched(QPainter& painter, const QRect& frame, const QImage& picture);
 
 // "Person.jpg" from the working folder, or else from the program's data
 // folder (share/r3lo beside bin/).

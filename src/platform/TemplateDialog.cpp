@@ -166,6 +166,15 @@ void TemplateDialog::OnCommand(int id, std::function<void()> handler) {
     connect(button, &QAbstractButton::clicked, this, [this, handler] { RunGuarded(interaction_, handler); });
 }
 
+void TemplateDialog::SetReadOnly(int id) {
+    auto* edit = ControlAs<QLineEdit>(id);
+    if (!edit) return;
+    edit->setReadOnly(true);
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    edit->setPalette(palette);
+}
+
 void TemplateDialog::SetStaticLook(int id, const QColor& colour, const QFont& font) {
     QWidget* w = Control(id);
     if (!w) return;

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -196,6 +197,31 @@ TEST_F(AccountTest, PictureProblemsNeverHideTheNewAccount) {
     EXPECT_EQ(LogInCode(kNew), 0);
 }
 
+TEST(DrawStretched, OnceAtTheDevicePixels) {
+    // 7 x 5 pixels, each its own colour.
+    QImage picture(7, 5, QImage::Format_RGB32);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x) picture.setPixel(x, y, qRgb(30 * x, 50 * y, 10 * (x + y)));
+    const QRect frame(4, 4, 20, 12);
+    for (qreal ratio : {1.0, 1.25, 2.0}) {
+        QImage target((QSizeF(40, 24) * ratio).toSize(), QImage::Format_RGB32);
+        target.setDevicePixelRatio(ratio);
+        target.fill(Qt::white);
+        QPainter painter(&target);
+        DrawStretched(painter, frame, picture);
+        painter.end();
+        // Whole source pixels over the frame's device pixels, never a blend
+        // or a pixel stretched twice.
+        const QImage once =
+            picture.scaled((QSizeF(frame.size()) * ratio).toSize(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        const QPoint origin = (QPointF(frame.topLeft()) * ratio).toPoint();
+        int differing = 0;
+        for (int y = 0; y < once.height(); ++y)
+            for (int x = 0; x < once.width(); ++x) differing += target.pixel(origin + QPoint(x, y)) != once.pixel(x, y);
+        EXPECT_EQ(differing, 0) << ratio;
+    }
+}
+
 TEST_F(AccountTest, AgreementPages) {
     Agreement agreement(ui_);
     EXPECT_EQ(agreement.ControlText(Agreement::kCounter), QStringLiteral("1/8"));
@@ -220,6 +246,13 @@ TEST_F(AccountTest, ChangePasswordOutcomes) {
         ChangePwd dialog(*app_);
         EXPECT_TRUE(dialog.ControlAs<QLineEdit>(ChangePwd::kEmail)->isReadOnly());
         EXPECT_EQ(dialog.ControlText(ChangePwd::kEmail), QStringLiteral("ann@example.com"));
+        // The e-mail field looks read-only: its ground is the dialog's, not
+        // the white of the fields that take typing.
+        const QImage email = dialog.Control(ChangePwd::kEmail)->grab().toImage();
+        const QImage typed = dialog.Control(ChangePwd::kCurrent)->grab().toImage();
+        const QPoint inside(std::min(email.width(), typed.width()) - 4, email.height() / 2);
+        EXPECT_EQ(email.pixelColor(inside), dialog.palette().color(QPalette::Window));
+        EXPECT_NE(email.pixelColor(inside), typed.pixelColor(inside));
         dialog.SetControlText(ChangePwd::kCurrent, QLatin1String(current));
         dialog.SetControlText(ChangePwd::kNew, QLatin1String(next));
         dialog.SetControlText(ChangePwd::kConfirm, QLatin1String(confirm));

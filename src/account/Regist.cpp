@@ -130,6 +130,7 @@ Regist::Regist(AppContext& app) : TemplateDialog(Template(), app.ui), app_(app) 
         }
     });
     OnCommand(kCreate, [this] { CreateAccount(); });
+    Describe(kChoose, QStringLiteral("Choose a picture"));
 }
 
 void Regist::paintEvent(QPaintEvent* event) {

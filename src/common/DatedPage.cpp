@@ -12,6 +12,7 @@ DatedPage::DatedPage(const WindowTemplate& layout, AppContext& app, QWidget* par
     OnCommand(kPrevious, [this, step] { GoTo(date_ - step); });
     OnCommand(kNext, [this, step] { GoTo(date_ + step); });
     OnCommand(kCalendar, [this] { PickDay(); });
+    Describe(kCalendar, QStringLiteral("Pick a date"));
 }
 
 void DatedPage::GoTo(std::time_t date) {

@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 #include <QTabBar>
 #include <QTimerEvent>
 
@@ -37,6 +39,27 @@ void FitStatic(QLabel* label) {
     label->setGeometry(box);
 }
 
+// A flat picture button. Flat buttons draw no focus frame of their own, so
+// this one draws the style's frame while it has the keyboard focus.
+class PictureButton final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPushButton::paintEvent(event);
+        if (!hasFocus()) return;
+        QStylePainter painter(this);
+        QStyleOptionFocusRect frame;
+        frame.initFrom(this);
+        frame.rect = rect().adjusted(1, 1, -1, -1);
+        frame.backgroundColor = palette().color(QPalette::Window);
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, frame);
+    }
+};
+
+bool IsEdit(QWidget* w) { return qobject_cast<QLineEdit*>(w) || qobject_cast<QDateEdit*>(w); }
+
 }  // namespace
 
 TemplateDialog::TemplateDialog(const WindowTemplate& layout, Interaction& interaction, QWidget* parent)
@@ -53,6 +76,7 @@ TemplateDialog::TemplateDialog(const WindowTemplate& layout, Interaction& intera
     }
     setFixedSize(units_.X(layout.w), units_.Y(layout.h));
 
+    QLabel* previousLabel = nullptr;
     for (const ControlSpec& c : layout.controls) {
         QWidget* w = nullptr;
         switch (c.kind) {
@@ -119,7 +143,7 @@ TemplateDialog::TemplateDialog(const WindowTemplate& layout, Interaction& intera
                 break;
             }
             case ControlKind::ImageButton: {
-                auto* button = new QPushButton(this);
+                auto* button = new PictureButton(this);
                 button->setFlat(true);
                 button->setAutoDefault(false);
                 button->setIcon(QIcon(c.text));
@@ -134,6 +158,13 @@ TemplateDialog::TemplateDialog(const WindowTemplate& layout, Interaction& intera
         }
         w->setGeometry(units_.X(c.x), units_.Y(c.y), units_.X(c.w), units_.Y(c.h));
         if (auto* label = qobject_cast<QLabel*>(w)) FitStatic(label);
+        // A text right before an edit names it, for the keyboard (its
+        // buddy) and for screen readers.
+        if (previousLabel && !previousLabel->text().isEmpty() && IsEdit(w)) {
+            previousLabel->setBuddy(w);
+            w->setAccessibleName(previousLabel->text());
+        }
+        previousLabel = qobject_cast<QLabel*>(w);
         if (c.hidden) w->hide();
         if (c.id >= 0) {
             w->setObjectName(QStringLiteral("control%1").arg(c.id));
@@ -164,6 +195,13 @@ void TemplateDialog::OnCommand(int id, std::function<void()> handler) {
     auto* button = ControlAs<QAbstractButton>(id);
     if (!button) return;
     connect(button, &QAbstractButton::clicked, this, [this, handler] { RunGuarded(interaction_, handler); });
+}
+
+void TemplateDialog::Describe(int id, const QString& what) {
+    if (QWidget* w = Control(id)) {
+        w->setToolTip(what);
+        w->setAccessibleName(what);
+    }
 }
 
 void TemplateDialog::SetReadOnly(int id) {

@@ -28,6 +28,9 @@ public:
     // Runs `handler` when control `id` (a button) is pressed. Errors of the
     // HTTP client or the store end the action with an error box.
     void OnCommand(int id, std::function<void()> handler);
+    // What a control says it does without words of its own (a picture
+    // button): its tooltip and the name screen readers give it.
+    void Describe(int id, const QString& what);
     // Makes edit `id` read-only, with the look that says so: the window's
     // ground instead of the white of a field that takes typing.
     void SetReadOnly(int id);

@@ -54,6 +54,8 @@ protected:
 TEST_F(AccountTest, RegistrationChecksInOrder) {
     Regist form(*app_);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Personal Information"));
+    EXPECT_EQ(form.Control(Regist::kChoose)->accessibleName(), QStringLiteral("Choose a picture"));
+    EXPECT_EQ(form.Control(Regist::kEmail)->accessibleName(), QStringLiteral("Email"));
     Click(form, Regist::kCreate);
     Fill(form, kNew, QStringLiteral("abcde"), QStringLiteral("abcde"));
     Click(form, Regist::kCreate);

@@ -55,6 +55,7 @@ TEST_F(DailyReportTest, FetchesTheDayFromTheService) {
     DailyReport page(*app_, nullptr);
     const auto expected = *Get(ServiceApi::Daily4Path(kAnn, QStringLiteral("2015-07-08")));
     EXPECT_EQ(page.ControlText(DailyReport::kTitle), QStringLiteral("2015/07/08"));
+    EXPECT_EQ(page.Control(DailyReport::kCalendar)->toolTip(), QStringLiteral("Pick a date"));
     EXPECT_EQ(page.Day().steps, expected["steps"].asInt());
     EXPECT_GT(page.Day().steps, 0);
     for (int h = 0; h < 24; ++h) EXPECT_EQ(page.Day().stepsdetail[h], expected["stepsdetail"][h].asInt()) << h;

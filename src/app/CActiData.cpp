@@ -3,6 +3,7 @@
 #include "app/ActiTabCtrl.h"
 #include "common/AppContext.h"
 #include "common/SignOut.h"
+#include "platform/ActionError.h"
 
 #include <QKeyEvent>
 
@@ -42,6 +43,9 @@ void CActiData::keyPressEvent(QKeyEvent* event) {
 }
 
 void CActiData::Logout() {
-    SignOut(app_);
+    // The session is gone either way: when the store could not be cleared
+    // the error is shown, then the program ends as Logout would have (it
+    // must not go on asking the service with an empty e-mail).
+    RunGuarded(app_.ui, [this] { SignOut(app_); });
     emit LoggedOut();
 }

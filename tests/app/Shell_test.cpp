@@ -9,6 +9,7 @@
 #include "service/UserProfile.h"
 #include "support/QtPrinters.h"
 #include "support/ShellFixture.h"
+#include "support/StoreFaults.h"
 #include "support/TestServer.h"
 
 #include <gtest/gtest.h>
@@ -429,6 +430,20 @@ TEST_F(ShellTest, LogoutEmptiesBothKeysAndEnds) {
     EXPECT_EQ(Stored(StoreKey::PedoBleMac), QString());
     EXPECT_TRUE(session_.userEmail.isEmpty());
     EXPECT_TRUE(ui_.boxes.empty());  // asks nothing
+}
+
+TEST_F(ShellTest, LogoutEndsEvenWhenTheStoreRefusesTheWrite) {
+    SignedIn(kAnn, QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
+    CWalkoraDlg window(*app_);
+    window.OnInitDialog();
+    window.show();
+    ASSERT_TRUE(MakeStoreReadOnly(databasePath_));
+    window.Container()->ControlAs<QPushButton>(CActiData::kLogout)->click();
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_EQ(ui_.boxes[0].caption, QStringLiteral("Error"));
+    EXPECT_EQ(window.result(), QDialog::Accepted);  // the program ends
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(session_.userEmail.isEmpty());
 }
 
 }  // namespace

@@ -25,10 +25,16 @@ TEST_F(SignOutTest, UnpairAsksTellsTheServiceAndSignsOut) {
     EXPECT_EQ(ui_.boxes[0].defaultButton, Interaction::Button::Cancel);
     EXPECT_TRUE(ui_.boxes[0].text.endsWith(QStringLiteral("Are you sure? ")));
 
+    // Refused, or no answer: the account stays signed in and stored.
     server_.EnqueueJson(R"({"returnCode":1})");
     EXPECT_FALSE(UnpairFlow(app_));
     EXPECT_EQ(ui_.boxes.back().text, QStringLiteral("Unpair failed!"));
+    server_.Enqueue(TestServer::Reply{.status = 502});
+    EXPECT_FALSE(UnpairFlow(app_));
     EXPECT_EQ(session_.userEmail, kEmail);
+    const StoredAccount kept = LoadAccount(databasePath_);
+    EXPECT_EQ(kept.userEmail, kEmail);
+    EXPECT_EQ(kept.pairedMac, QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
 
     server_.EnqueueJson(R"({"returnCode":0})");
     EXPECT_TRUE(UnpairFlow(app_));

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include "support/QtPrinters.h"
+#include "support/StoreFaults.h"
 
 namespace {
 
@@ -111,13 +112,7 @@ TEST_F(KeyValueStoreTest, WriteToLockedDatabaseThrowsBusyAndLosesNothing) {
 }
 
 TEST_F(KeyValueStoreTest, WriteToReadOnlyDatabaseThrows) {
-    // A write version above 2 in the header makes SQLite open the file
-    // read-only, whoever runs the test (file modes do not stop root).
-    QFile file(path_);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(file.seek(18));
-    file.write("\x03", 1);
-    file.close();
+    ASSERT_TRUE(MakeStoreReadOnly(path_));
 
     EXPECT_EQ(Read(StoreKey::UserEmail), QString());
     try {

@@ -2,7 +2,8 @@
 // fonts-symbola, free for any use): the 24 activity-type pictograms (48 x 48,
 // a black figure on a transparent ground), the five summary pictures
 // (88 x 88), the calendar and camera icons, the default person picture
-// (200 x 200), and the eight pages of the agreement (568 x 736) typeset from
+// (200 x 200), the program's icon (a white walker on a green rounded square,
+// 16 to 256 pixels), and the eight pages of the agreement (568 x 736) typeset from
 // agreement/agreement.txt in Liberation Sans. Run through
 // scripts/make-pictures.sh; the files it writes are kept in resources/.
 #include <QDir>
@@ -124,6 +125,27 @@ int main(int argc, char* argv[]) {
     }
     if (!Render({"camera.png", 32, {{U'\U0001F4F7', 0.9, 0.5, 0.5}}}, family).save(out + QStringLiteral("/camera.png")))
         return 1;
+
+    // The program's icon in the sizes desktops ask for.
+    QDir(out).mkpath(QStringLiteral("icon"));
+    for (int side : {16, 24, 32, 48, 64, 128, 256}) {
+        QImage icon(side, side, QImage::Format_ARGB32);
+        icon.fill(Qt::transparent);
+        QPainter painter(&icon);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x00, 0x93, 0x3B));
+        painter.drawRoundedRect(QRectF(0, 0, side, side).adjusted(0.5, 0.5, -0.5, -0.5), side * 0.2, side * 0.2);
+        QImage walker = Render({"", side, {{U'\U0001F6B6', 0.78, 0.5, 0.5}}}, family);
+        // The black figure becomes white.
+        QPainter tint(&walker);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(walker.rect(), Qt::white);
+        tint.end();
+        painter.drawImage(0, 0, walker);
+        painter.end();
+        if (!icon.save(out + QStringLiteral("/icon/r3lo-%1.png").arg(side))) return 1;
+    }
 
     // The default person picture: a grey silhouette on a light ground, 200 x 200.
     QImage person(200, 200, QImage::Format_RGB32);

@@ -9,6 +9,14 @@
 #include "platform/Interaction.h"
 #include "store/StoredAccount.h"
 
+#include <QGuiApplication>
+
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (int side : {16, 24, 32, 48, 64, 128, 256}) icon.addFile(QStringLiteral(":/icon/r3lo-%1.png").arg(side));
+    return icon;
+}
+
 bool CWalkoraApp::SignsInSilently() {
     const StoredAccount stored = LoadAccount(app_.databasePath);
     app_.session.pairedMac = stored.pairedMac;
@@ -21,6 +29,7 @@ bool CWalkoraApp::SignsInSilently() {
 }
 
 void CWalkoraApp::InitInstance() {
+    QGuiApplication::setWindowIcon(ProgramIcon());  // every window of the program
     if (!SignsInSilently()) {
         Login login(app_);
         if (app_.ui.RunModal(login) != QDialog::Accepted) return;

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QIcon>
+
 struct AppContext;
+
+// The program's icon in every size it is drawn in.
+QIcon ProgramIcon();
 
 // Start-up: reads the stored account, signs the user in silently when it can
 // (a stored e-mail and identifier, and no R3LO attached or the paired one),

@@ -2,6 +2,7 @@
 
 #include "app/ActiTabCtrl.h"
 #include "app/CActiData.h"
+#include "app/CWalkoraApp.h"
 #include "app/SessionState.h"
 #include "common/AppContext.h"
 #include "common/TabPage.h"
@@ -33,6 +34,7 @@ CWalkoraDlg::CWalkoraDlg(AppContext& app) : TemplateDialog(Template(), app.ui), 
 }
 
 void CWalkoraDlg::OnInitDialog() {
+    setWindowIcon(ProgramIcon());
     syncPending_ = true;
     // An error of the first upload is shown, and the window still gets its
     // tab container.

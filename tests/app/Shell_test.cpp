@@ -76,6 +76,11 @@ TEST_F(ShellTest, PairedDeviceUploadsOnceWhenTheWindowOpens) {
     CWalkoraDlg window(*app_);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("R3LO v1.03"));
     window.OnInitDialog();
+    // The program's own icon, big and small.
+    EXPECT_FALSE(window.windowIcon().isNull());
+    for (int side : {16, 32, 48})
+        EXPECT_EQ(window.windowIcon().pixmap(side, side).toImage().pixelColor(side / 2, 2), QColor(0x00, 0x93, 0x3B))
+            << side;
     EXPECT_TRUE(window.DevicePresent());
     EXPECT_FALSE(window.SyncPending());
     EXPECT_EQ(DaysAtService(kAnn), 5);

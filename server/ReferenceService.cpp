@@ -347,6 +347,8 @@ void ReferenceService::SeedDemo() {
         {"cy@r3lo.example", "Cy", "Okafor", "CY", 0, 75, 176, 13},
     };
     const Date today = s.Today();
+    const std::tm now = Clock::ToLocal(s.options.clock->Now());
+    const int minutesToday = now.tm_hour * 60 + now.tm_min;
     for (const Person& p : people) {
         FormFields f;
         f.fields = {{"email", p.email},
@@ -364,11 +366,13 @@ void ReferenceService::SeedDemo() {
         const std::string email = s.CreateAccount(db, f);
         if (!p.seed) continue;
         const std::int64_t sn = s.RequireAccount(db, email);
-        for (int k = 1; k <= 42; ++k) {
+        // Six weeks up to today, today's up to this minute, so the demo
+        // user's day compares with the others' days and not only its own.
+        for (int k = 0; k <= 42; ++k) {
             const Date date = AddDays(today, -k);
-            const auto record = EncodeDayRecord(GenerateDay(p.seed, static_cast<int>(date.year()),
-                                                            static_cast<int>(static_cast<unsigned>(date.month())),
-                                                            static_cast<int>(static_cast<unsigned>(date.day()))));
+            const auto record = EncodeDayRecord(GenerateDay(
+                p.seed, static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
+                static_cast<int>(static_cast<unsigned>(date.day())), k == 0 ? minutesToday : kMinutesPerDay));
             db.Run(
                 "INSERT INTO days(user, date, record, goal_step, goal_distance) VALUES (?, ?, CAST(? AS BLOB), "
                 "10000, 7500)",

@@ -382,6 +382,13 @@ TEST_F(ReferenceServiceTest, DemoSeed) {
     EXPECT_EQ((*Get(GroupQueryPath(demo)))["member"].size(), 1u);
     EXPECT_EQ((*Get(GroupQueryPath(demo)))["invited"].size(), 1u);
     EXPECT_GT((*Get(ComparisonPath(QStringLiteral("2015-07-07"))))["people"].asInt(), 1);
+    // The others have walked today too, up to this minute (14:37): there is
+    // someone to compare with before the demo user's device uploads.
+    const auto today = *Get(ComparisonPath(QStringLiteral("2015-07-08")));
+    EXPECT_EQ(today["people"].asInt(), 3);
+    const auto ann = *Get(Daily4Path(QStringLiteral("ann@r3lo.example"), QStringLiteral("2015-07-08")));
+    EXPECT_GT(ann["steps"].asInt(), 0);
+    for (int hour = 15; hour < 24; ++hour) EXPECT_EQ(ann["stepsdetail"][hour].asInt(), 0) << hour;
 }
 
 }  // namespace

@@ -124,6 +124,12 @@ TEST_F(ShellTest, EscapeAndEnterNeverHideAPageOrTheTabs) {
     EXPECT_FALSE(window.Container()->isHidden());
     EXPECT_FALSE(daily->isHidden());
     EXPECT_TRUE(window.isVisible());
+    for (int i = 0; i < ActiTabCtrl::kPages; ++i) {  // and on each page
+        tabs.Tabs()->setCurrentIndex(i);
+        QTest::keyClick(tabs.PageAt(i), Qt::Key_Escape);
+        EXPECT_TRUE(tabs.PageAt(i)->isVisible()) << i;
+    }
+    tabs.Tabs()->setCurrentIndex(ActiTabCtrl::kDaily);
 
     // Enter presses the focused push button...
     const std::time_t shown = daily->Date();
@@ -170,7 +176,7 @@ TEST_F(ShellTest, CtrlTabAndCtrlPageKeysSwitchTabs) {
 
 TEST_F(ShellTest, UnpairedDeviceIsReportedAndFailedUploadsRetried) {
     SignedIn(kAnn, QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
-    Plug();
+    auto device = Plug({.days = 3});
     CWalkoraDlg window(*app_);
     window.OnInitDialog();
     ASSERT_EQ(ui_.boxes.size(), 1u);
@@ -178,6 +184,18 @@ TEST_F(ShellTest, UnpairedDeviceIsReportedAndFailedUploadsRetried) {
     EXPECT_EQ(ui_.boxes[0].caption, QStringLiteral("Error"));
     EXPECT_TRUE(window.SyncPending());
     ASSERT_NE(window.Container(), nullptr);
+    EXPECT_EQ(DaysAtService(kAnn), 0);
+
+    // Paired meanwhile: the next device change uploads what is owed.
+    Store(kAnn, QString::fromLatin1(device->Config().deviceId));
+    hid_.Unplug(device);
+    Deliver();
+    EXPECT_TRUE(window.SyncPending());
+    hid_.Plug(device);
+    Deliver();
+    EXPECT_FALSE(window.SyncPending());
+    EXPECT_EQ(DaysAtService(kAnn), 3);
+    EXPECT_EQ(ui_.boxes.size(), 1u);
 }
 
 TEST_F(ShellTest, ServiceErrorDuringFirstUploadIsShownAndTheWindowStillBuilt) {

@@ -2,6 +2,7 @@
 
 #include "app/SessionState.h"
 #include "common/AppContext.h"
+#include "common/DatePicker.h"
 #include "platform/Interaction.h"
 #include "reports/DailyActTime.h"
 #include "reports/DailyCalorie.h"
@@ -15,8 +16,10 @@
 #include "support/TestServer.h"
 
 #include <gtest/gtest.h>
+#include <QCalendarWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <optional>
 
@@ -144,6 +147,40 @@ TEST_F(DailyAnswersTest, ConversionsAndWhatAnAnswerLeavesAlone) {
     page.GoTo(page.Date() - 86400);
     EXPECT_EQ(page.Day().stepsdetail[0], 100);
     EXPECT_EQ(server_.LastRequest().target, "/api/Daily4/?email=ann%40example.com&date=2015-07-06");
+}
+
+TEST_F(DailyAnswersTest, TheCalendarFetchesOnlyWhenTheDateChanged) {
+    server_.EnqueueJson(R"({"returnCode":0})");
+    DailyReport page(app_, nullptr);
+    std::size_t asked = server_.Requests().size();
+    // The picker as a person uses it: a day and OK, or Escape.
+    auto pick = [&](std::optional<QDate> day) {
+        ui_.onModal = [day](QDialog& dialog) {
+            auto& picker = static_cast<DatePicker&>(dialog);
+            if (!day) {
+                QTest::keyClick(&picker, Qt::Key_Escape);
+                return;
+            }
+            picker.ControlAs<QCalendarWidget>(DatePicker::kCalendar)->setSelectedDate(*day);
+            picker.ControlAs<QPushButton>(DatePicker::kOk)->click();
+        };
+        page.ControlAs<QPushButton>(DailyReport::kCalendar)->click();
+    };
+    pick(std::nullopt);  // closed without OK: nothing happens
+    EXPECT_EQ(server_.Requests().size(), asked);
+    EXPECT_EQ(page.Date(), clock_.Now());
+
+    server_.EnqueueJson(R"({"returnCode":0})");
+    pick(QDate(2015, 7, 8));  // the shown day, but at 00:00: another time, so a fetch
+    EXPECT_EQ(server_.Requests().size(), ++asked);
+    EXPECT_EQ(page.Date(), LocalTime(2015, 7, 8, 0, 0));
+    pick(QDate(2015, 7, 8));  // now the very same time: nothing
+    EXPECT_EQ(server_.Requests().size(), asked);
+
+    server_.EnqueueJson(R"({"returnCode":0})");
+    pick(QDate(2015, 6, 30));
+    EXPECT_EQ(server_.Requests().size(), ++asked);
+    EXPECT_EQ(page.ControlText(DailyReport::kTitle), QStringLiteral("2015/06/30"));
 }
 
 TEST_F(DailyAnswersTest, NoteWhileTheLastFetchBroughtNoAnswer) {

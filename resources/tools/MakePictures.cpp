@@ -2,7 +2,8 @@
 // fonts-symbola, free for any use): the 24 activity-type pictograms (48 x 48,
 // a black figure on a transparent ground), the five summary pictures
 // (88 x 88), the calendar and camera icons, the default person picture
-// (200 x 200), the program's icon (a white walker on a green rounded square,
+// (200 x 200), the Settings page's buttons and the preferred activities'
+// marks, the program's icon (a white walker on a green rounded square,
 // 16 to 256 pixels), and the eight pages of the agreement (568 x 736) typeset from
 // agreement/agreement.txt in Liberation Sans. Run through
 // scripts/make-pictures.sh; the files it writes are kept in resources/.
@@ -124,6 +125,39 @@ int main(int argc, char* argv[]) {
         }
     }
     if (!Render({"camera.png", 32, {{U'\U0001F4F7', 0.9, 0.5, 0.5}}}, family).save(out + QStringLiteral("/camera.png")))
+        return 1;
+
+    // The Settings page's buttons, 64 x 64.
+    QDir(out).mkpath(QStringLiteral("settings"));
+    const std::vector<Picture> buttons = {
+        {"settings/activities.png", 64, {{U'\U0001F3C3', 0.9, 0.5, 0.5}}},
+        {"settings/my-facts.png", 64, {{U'\U0001F464', 0.85, 0.5, 0.5}}},
+        {"settings/goals.png", 64, {{U'\U0001F3AF', 0.85, 0.5, 0.5}}},
+        {"settings/password.png", 64, {{U'\U0001F511', 0.85, 0.5, 0.5}}},
+        {"settings/sync-time.png", 64, {{U'\u23F0', 0.85, 0.5, 0.5}}},
+        {"settings/reset.png", 64, {{U'\U0001F504', 0.85, 0.5, 0.5}}},
+        {"settings/unpair.png", 64, {{U'\u2702', 0.85, 0.5, 0.5}}},
+    };
+    for (const Picture& p : buttons)
+        if (!Render(p, family).save(out + QLatin1Char('/') + QLatin1String(p.file))) return 1;
+
+    // The marks of the preferred activities, 48 x 48 on white: a green disc
+    // with a white tick, and nothing.
+    QImage tick(48, 48, QImage::Format_RGB32);
+    tick.fill(Qt::white);
+    {
+        QPainter painter(&tick);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x32, 0xC9, 0x6F));
+        painter.drawEllipse(QPointF(24, 24), 18, 18);
+        painter.setPen(QPen(Qt::white, 4.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPolyline(QPolygonF({QPointF(15, 24.5), QPointF(21.5, 31), QPointF(33, 18)}));
+    }
+    QImage blank(48, 48, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    if (!tick.save(out + QStringLiteral("/settings/ticked.png")) ||
+        !blank.save(out + QStringLiteral("/settings/blank.png")))
         return 1;
 
     // The program's icon in the sizes desktops ask for.

@@ -122,26 +122,16 @@ QString Login::BindDevice() {
     return id;
 }
 
-namespace {
-
-// Why the service did not take a binding step; nothing when it did.
-std::optional<QString> Refusal(const std::optional<Json::Value>& answer) {
-    if (!answer) return QStringLiteral("The R3LO service did not answer; the device was not bound.");
-    if (!IsAccepted(answer)) return AnswerMessage(*answer).left(63);
-    return std::nullopt;
-}
-
-}  // namespace
-
 std::optional<QString> Login::Bind(const IdentityBlock& identity) {
     // Without the profile the device cannot be written into it, and a device
     // the profile does not name would be bound again at the next log-in.
     const auto profile = ReadUserProfile(app_.transport, app_.session.userEmail);
-    if (!profile) return Refusal(std::nullopt);
+    if (!profile) return RefusalReason(std::nullopt);
     const QString mac = QString::fromLatin1(identity.deviceId);
-    if (auto refused = Refusal(Ask(app_.transport, ProfileUpdate(TextProfileBody(*profile, mac))))) return refused;
+    if (auto refused = RefusalReason(Ask(app_.transport, ProfileUpdate(TextProfileBody(*profile, mac)))))
+        return refused;
     const QByteArray body = ServiceApi::R3loRegBody(app_.session.userEmail, mac, RegistrationRawData(identity.raw));
-    if (auto refused = Refusal(Ask(app_.transport, ServiceRequest::PostBytes(ServiceApi::R3loRegPath(), body))))
+    if (auto refused = RefusalReason(Ask(app_.transport, ServiceRequest::PostBytes(ServiceApi::R3loRegPath(), body))))
         return refused;
     // Only a device the service has taken gets the owner's nickname.
     if (!profile->nickname.isEmpty()) {

@@ -1,27 +1,21 @@
 #include "account/Regist.h"
 
 #include "account/ChangePwd.h"
+#include "account/MeasureFields.h"
 #include "common/AppContext.h"
 #include "common/PictureSteps.h"
 #include "platform/Interaction.h"
-#include "service/FormEncoding.h"
 #include "service/HttpError.h"
-#include "service/ServiceAnswer.h"
 #include "service/ServiceApi.h"
 #include "service/ServiceCall.h"
 
 #include <QButtonGroup>
 #include <QDateEdit>
 #include <QFile>
-#include <QLineEdit>
 #include <QPainter>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 
 namespace {
-
-constexpr float kPoundsToKg = 0.45359f;
-constexpr float kInchesToCm = 2.54f;
 
 WindowTemplate Template() {
     using K = ControlKind;
@@ -34,7 +28,7 @@ WindowTemplate Template() {
     } rows[] = {{Regist::kEmail, "Email", K::Edit},
                 {Regist::kPassword, "Password", K::PasswordEdit},
                 {Regist::kConfirm, "Password Confirm", K::PasswordEdit},
-                {Regist::kNickname, "Nickname", K::Edit},
+                {Regist::kNickname, "Nickname", K::CapitalsEdit},
                 {Regist::kFirstName, "First Name", K::Edit},
                 {Regist::kLastName, "Last Name", K::Edit},
                 {Regist::kCountry, "Country", K::Edit},
@@ -54,21 +48,7 @@ WindowTemplate Template() {
     c.push_back({-1, K::RightStatic, QStringLiteral("Birthdate"), 4, y + 2, 64, 8});
     c.push_back({Regist::kBirthdate, K::DateEdit, QString(), 72, y, 70, 12});
     y += 18;
-    c.push_back({Regist::kMetric, K::Radio, QStringLiteral("Metric"), 72, y, 40, 12});
-    c.push_back({Regist::kImperial, K::Radio, QStringLiteral("Imperial"), 116, y, 50, 12});
-    y += 15;
-    const struct {
-        int id, unit;
-        const char* label;
-    } measures[] = {{Regist::kWeight, Regist::kWeightUnit, "Weight"},
-                    {Regist::kHeight, Regist::kHeightUnit, "Height"},
-                    {Regist::kLength, Regist::kLengthUnit, "Inseam Length"}};
-    for (const auto& m : measures) {
-        c.push_back({-1, K::RightStatic, QString::fromLatin1(m.label), 4, y + 2, 64, 8});
-        c.push_back({m.id, K::Edit, QString(), 72, y, 40, 12});
-        c.push_back({m.unit, K::Static, QString(), 116, y + 2, 20, 8});
-        y += 15;
-    }
+    y = MeasureFields::AddRows(c, 4, 64, 72, y, false);
     c.push_back({Regist::kPicture, K::Frame, QString(), 182, 8, 44, 42});
     c.push_back({Regist::kChoose, K::ImageButton, QStringLiteral(":/camera.png"), 195, 54, 17, 16});
     c.push_back({Regist::kCreate, K::DefaultButton, QStringLiteral("Create Account"), 72, y + 4, 96, 16});
@@ -77,8 +57,6 @@ WindowTemplate Template() {
                           271,         QStringLiteral("Microsoft Sans Serif"), 12,
                           std::move(c)};
 }
-
-float FieldValue(const QString& text) { return LeadingFloat(text); }
 
 }  // namespace
 
@@ -96,32 +74,11 @@ Regist::Regist(AppContext& app) : TemplateDialog(Template(), app.ui), app_(app) 
     birth->setCalendarPopup(false);
     birth->setDate(QDate::currentDate());
 
-    // Two independent choices: sex, and the unit system.
-    for (auto [first, second] : {std::pair{kMale, kFemale}, std::pair{kMetric, kImperial}}) {
-        auto* group = new QButtonGroup(this);
-        group->addButton(ControlAs<QRadioButton>(first));
-        group->addButton(ControlAs<QRadioButton>(second));
-    }
+    auto* sex = new QButtonGroup(this);
+    sex->addButton(ControlAs<QRadioButton>(kMale));
+    sex->addButton(ControlAs<QRadioButton>(kFemale));
     ControlAs<QRadioButton>(kMale)->setChecked(true);
-    ControlAs<QRadioButton>(kMetric)->setChecked(true);
-    SetControlText(kWeight, QStringLiteral("80"));
-    SetControlText(kHeight, QStringLiteral("180"));
-    SetControlText(kLength, QStringLiteral("70"));
-    SetControlText(kWeightUnit, QStringLiteral("Kg"));
-    SetControlText(kHeightUnit, QStringLiteral("cm"));
-    SetControlText(kLengthUnit, QStringLiteral("cm"));
-
-    const auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
-    for (int id : {kWeight, kHeight, kLength}) ControlAs<QLineEdit>(id)->setValidator(digits);
-    auto* nickname = ControlAs<QLineEdit>(kNickname);
-    connect(nickname, &QLineEdit::textEdited, this, [nickname](const QString& text) {
-        const int cursor = nickname->cursorPosition();
-        nickname->setText(text.toUpper());
-        nickname->setCursorPosition(cursor);
-    });
-
-    OnCommand(kMetric, [this] { SwitchUnits(false); });
-    OnCommand(kImperial, [this] { SwitchUnits(true); });
+    measures_.Show({80, 180, 70});
     OnCommand(kChoose, [this] {
         if (auto chosen = ChoosePicture(app_.ui)) {
             picture_ = chosen->picture;
@@ -139,22 +96,6 @@ void Regist::paintEvent(QPaintEvent* event) {
     const QRect frame = Control(kPicture)->geometry();
     QPainter painter(this);
     DrawStretched(painter, frame, picture_);
-}
-
-void Regist::SwitchUnits(bool imperial) {
-    if (imperial == imperial_) return;
-    imperial_ = imperial;
-    // Rounded at each switch, so going back and forth can move a value by one.
-    auto convert = [&](int id, float toMetric) {
-        const float value = FieldValue(ControlText(id));
-        SetControlText(id, WholeNumberText(std::max(imperial ? value / toMetric : value * toMetric, 1.0f)));
-    };
-    convert(kWeight, kPoundsToKg);
-    convert(kHeight, kInchesToCm);
-    convert(kLength, kInchesToCm);
-    SetControlText(kWeightUnit, imperial ? QStringLiteral("lb") : QStringLiteral("Kg"));
-    SetControlText(kHeightUnit, imperial ? QStringLiteral("in") : QStringLiteral("cm"));
-    SetControlText(kLengthUnit, imperial ? QStringLiteral("in") : QStringLiteral("cm"));
 }
 
 void Regist::CreateAccount() {
@@ -176,14 +117,9 @@ void Regist::CreateAccount() {
         .state = ControlText(kState),
         .sex = ControlAs<QRadioButton>(kMale)->isChecked() ? 0 : 1,
         .birthday = ControlAs<QDateEdit>(kBirthdate)->date().toString(QStringLiteral("yyyy-MM-dd")),
-        .weight = FieldValue(ControlText(kWeight)),
-        .height = FieldValue(ControlText(kHeight)),
-        .length = FieldValue(ControlText(kLength))};
-    if (imperial_) {
-        account.weight *= kPoundsToKg;
-        account.height *= kInchesToCm;
-        account.length *= kInchesToCm;
-    }
+        .weight = measures_.Values().weight,
+        .height = measures_.Values().height,
+        .length = measures_.Values().length};
     if (account.password != ControlText(kConfirm)) {
         app_.ui.Error(QStringLiteral("Please confirm your password. "));
         return;

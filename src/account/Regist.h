@@ -1,11 +1,11 @@
 #pragma once
 
+#include "account/MeasureFields.h"
 #include "platform/TemplateDialog.h"
 
 #include <QImage>
 
 struct AppContext;
-class QButtonGroup;
 
 // "Personal Information": the sign-up form. Creates the account, then
 // uploads its picture, and ends with OK.
@@ -26,14 +26,14 @@ public:
         kMale = 1005,
         kFemale = 1006,
         kBirthdate = 1039,
-        kMetric = 1018,
-        kImperial = 1019,
-        kWeight = 1015,
-        kHeight = 1016,
-        kLength = 1017,
-        kWeightUnit = 1150,
-        kHeightUnit = 1151,
-        kLengthUnit = 1152,
+        kMetric = MeasureFields::kMetric,
+        kImperial = MeasureFields::kImperial,
+        kWeight = MeasureFields::kWeight,
+        kHeight = MeasureFields::kHeight,
+        kLength = MeasureFields::kLength,
+        kWeightUnit = MeasureFields::kWeightUnit,
+        kHeightUnit = MeasureFields::kHeightUnit,
+        kLengthUnit = MeasureFields::kLengthUnit,
         kPicture = 1156,
         kChoose = 1056,
         kCreate = 1000,
@@ -43,8 +43,8 @@ public:
     explicit Regist(AppContext& app);
 
     void CreateAccount();
-    void SwitchUnits(bool imperial);
-    bool Imperial() const { return imperial_; }
+    void SwitchUnits(bool imperial) { measures_.Switch(imperial); }
+    bool Imperial() const { return measures_.Imperial(); }
     const QString& PicturePath() const { return picturePath_; }
 
 protected:
@@ -56,5 +56,5 @@ private:
     AppContext& app_;
     QImage picture_;
     QString picturePath_;
-    bool imperial_ = false;
+    MeasureFields measures_{*this};
 };

@@ -1,6 +1,7 @@
 #include "device/DeviceCommands.h"
 
 #include "platform/Clock.h"
+#include "platform/Utf8.h"
 
 #include <algorithm>
 #include <cstring>
@@ -67,12 +68,7 @@ QByteArray TailWithNickname(const QByteArray& idTail, const QByteArray& nickname
     QByteArray tail(32, '\0');
     const QByteArray kept = idTail.left(idTail.indexOf('\0') < 0 ? 32 : idTail.indexOf('\0')).left(32);
     std::memcpy(tail.data(), kept.constData(), static_cast<std::size_t>(kept.size()));
-    int cut = static_cast<int>(std::min<qsizetype>(nickname.size(), 8));
-    // Back off to the start of a UTF-8 sequence that would not fit whole.
-    if (cut < nickname.size()) {
-        while (cut > 0 && (static_cast<unsigned char>(nickname[cut]) & 0xC0) == 0x80) --cut;
-    }
-    tail.replace(24, 8, nickname.left(cut).leftJustified(8, '\0'));
+    tail.replace(24, 8, Utf8Prefix(nickname, 8).leftJustified(8, '\0'));
     return tail;
 }
 

@@ -7,16 +7,21 @@
 #include <QDateEdit>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTimerEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -60,6 +65,43 @@ protected:
 
 bool IsEdit(QWidget* w) { return qobject_cast<QLineEdit*>(w) || qobject_cast<QDateEdit*>(w); }
 
+// Up and down arrows beside an edit; the edit's own arrow keys press them.
+class SpinArrows final : public QWidget {
+    Q_OBJECT
+public:
+    explicit SpinArrows(QWidget* parent) : QWidget(parent) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        for (const auto& [arrow, step] : {std::pair{Qt::UpArrow, 1}, std::pair{Qt::DownArrow, -1}}) {
+            auto* button = new QToolButton(this);
+            button->setArrowType(arrow);
+            button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+            button->setFocusPolicy(Qt::NoFocus);
+            button->setAutoRepeat(true);
+            button->setAccessibleName(step > 0 ? QStringLiteral("Up") : QStringLiteral("Down"));
+            connect(button, &QToolButton::clicked, this, [this, step = step] { emit Stepped(step); });
+            layout->addWidget(button);
+        }
+    }
+    void Attach(QWidget* edit) { edit->installEventFilter(this); }
+
+signals:
+    void Stepped(int step);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Up || key == Qt::Key_Down) {
+                emit Stepped(key == Qt::Key_Up ? 1 : -1);
+                return true;
+            }
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+};
+
 }  // namespace
 
 TemplateDialog::TemplateDialog(const WindowTemplate& layout, Interaction& interaction, QWidget* parent)
@@ -77,6 +119,7 @@ TemplateDialog::TemplateDialog(const WindowTemplate& layout, Interaction& intera
     setFixedSize(units_.X(layout.w), units_.Y(layout.h));
 
     QLabel* previousLabel = nullptr;
+    QWidget* previous = nullptr;
     for (const ControlSpec& c : layout.controls) {
         QWidget* w = nullptr;
         switch (c.kind) {
@@ -91,10 +134,40 @@ TemplateDialog::TemplateDialog(const WindowTemplate& layout, Interaction& intera
                 break;
             }
             case ControlKind::Edit:
+            case ControlKind::CapitalsEdit:
+            case ControlKind::DigitsEdit:
             case ControlKind::PasswordEdit: {
                 auto* edit = new QLineEdit(c.text, this);
                 if (c.kind == ControlKind::PasswordEdit) edit->setEchoMode(QLineEdit::Password);
+                if (c.kind == ControlKind::DigitsEdit)
+                    edit->setValidator(
+                        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+                if (c.kind == ControlKind::CapitalsEdit) {
+                    connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+                        const int cursor = edit->cursorPosition();
+                        edit->setText(text.toUpper());
+                        edit->setCursorPosition(cursor);
+                    });
+                }
                 w = edit;
+                break;
+            }
+            case ControlKind::SpinArrows: {
+                auto* arrows = new SpinArrows(this);
+                if (auto* edit = qobject_cast<QLineEdit*>(previous)) arrows->Attach(edit);
+                w = arrows;
+                break;
+            }
+            case ControlKind::ListView: {
+                auto* list = new QTableWidget(this);
+                list->horizontalHeader()->hide();
+                list->verticalHeader()->hide();
+                list->setShowGrid(false);
+                list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+                list->setSelectionBehavior(QAbstractItemView::SelectRows);
+                list->setSelectionMode(QAbstractItemView::NoSelection);
+                list->setFocusPolicy(Qt::StrongFocus);
+                w = list;
                 break;
             }
             case ControlKind::PushButton:
@@ -165,6 +238,7 @@ TemplateDialog::TemplateDialog(const WindowTemplate& layout, Interaction& intera
             w->setAccessibleName(previousLabel->text());
         }
         previousLabel = qobject_cast<QLabel*>(w);
+        previous = w;
         if (c.hidden) w->hide();
         if (c.id >= 0) {
             w->setObjectName(QStringLiteral("control%1").arg(c.id));
@@ -195,6 +269,13 @@ void TemplateDialog::OnCommand(int id, std::function<void()> handler) {
     auto* button = ControlAs<QAbstractButton>(id);
     if (!button) return;
     connect(button, &QAbstractButton::clicked, this, [this, handler] { RunGuarded(interaction_, handler); });
+}
+
+void TemplateDialog::OnSpin(int id, std::function<void(int)> handler) {
+    auto* arrows = qobject_cast<SpinArrows*>(Control(id));
+    if (!arrows) return;
+    connect(arrows, &SpinArrows::Stepped, this,
+            [this, handler](int step) { RunGuarded(interaction_, [&] { handler(step); }); });
 }
 
 void TemplateDialog::Describe(int id, const QString& what) {
@@ -255,3 +336,7 @@ void TemplateDialog::timerEvent(QTimerEvent* event) {
     }
     QDialog::timerEvent(event);
 }
+
+float DisplayScale(const QWidget* widget) { return static_cast<float>(widget->logicalDpiX() / 96.0); }
+
+#include "TemplateDialog.moc"

@@ -8,6 +8,13 @@
 #include <functional>
 
 class Interaction;
+class QWidget;
+
+// The part of the display's scale that Qt does not apply itself: the logical
+// dots per inch over 96, by which the windows scale what they draw
+// themselves. Under Qt's own high-DPI scaling (QT_SCALE_FACTOR, device pixel
+// ratio) it stays 1.0, so nothing is scaled twice.
+float DisplayScale(const QWidget* widget);
 
 // A window built from a WindowTemplate. Controls are found by id, handlers
 // bound by id, and window timers kept by id, so the windows of the program
@@ -28,6 +35,9 @@ public:
     // Runs `handler` when control `id` (a button) is pressed. Errors of the
     // HTTP client or the store end the action with an error box.
     void OnCommand(int id, std::function<void()> handler);
+    // Runs `handler` with +1 (up) or -1 (down) when spin arrows `id`, or the
+    // arrow keys in their edit, are pressed. Errors end the action as above.
+    void OnSpin(int id, std::function<void(int)> handler);
     // What a control says it does without words of its own (a picture
     // button): its tooltip and the name screen readers give it.
     void Describe(int id, const QString& what);

@@ -14,8 +14,12 @@ enum class ControlKind {
     Static,  // left-aligned text
     CentredStatic,
     RightStatic,
-    Edit,  // one line
+    Edit,          // one line
+    CapitalsEdit,  // one line; letters become capitals as they are typed
+    DigitsEdit,    // one line; only digits can be typed
     PasswordEdit,
+    SpinArrows,  // up and down arrows for the edit right before it (its arrow keys too)
+    ListView,    // rows of cells with pictures, no header, nothing stays highlighted
     PushButton,
     DefaultButton,  // pressed by Enter
     GroupBox,       // drawn as a frame; a flat one is a separator line

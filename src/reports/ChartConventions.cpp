@@ -12,8 +12,6 @@ static void LoadResources() { Q_INIT_RESOURCE(resources); }
 
 namespace chart {
 
-float DpiScale(const QWidget* widget) { return static_cast<float>(widget->logicalDpiX() / 96.0); }
-
 QFont Font(int points) {
     QFont font(QStringLiteral("Arial"));
     font.setStyleHint(QFont::SansSerif);

@@ -26,11 +26,6 @@ inline const QColor kDarkGreen = QColor::fromRgba(0xFF00933B);
 inline const QColor kGreen = QColor::fromRgba(0xFF32C96F);
 inline const QColor kWhite = QColor::fromRgba(0xFFFFFFFF);
 
-// The part of the display's scale that Qt does not apply itself: the logical
-// dots per inch over 96. Under Qt's own high-DPI scaling (QT_SCALE_FACTOR,
-// device pixel ratio) it stays 1.0, so nothing is scaled twice.
-float DpiScale(const QWidget* widget);
-
 // "Arial" in points; where Arial is missing fontconfig gives its
 // metric-compatible Liberation Sans. The 11-point font is bold.
 QFont Font(int points);

@@ -1,5 +1,6 @@
 #include "reports/ChartPanel.h"
 
+#include "platform/TemplateDialog.h"
 #include "platform/WindowTemplate.h"
 #include "reports/ChartConventions.h"
 
@@ -10,7 +11,7 @@
 
 ChartPanel::ChartPanel(int widthDu, int heightDu, QWidget* page, int drawingBottom) : QWidget(page) {
     const DialogBaseUnits units = BaseUnits(TemplateFont(QStringLiteral("Microsoft Sans Serif"), 10));
-    const int bottom = static_cast<int>(std::ceil(drawingBottom * chart::DpiScale(this)));
+    const int bottom = static_cast<int>(std::ceil(drawingBottom * DisplayScale(this)));
     setFixedSize(units.X(widthDu), std::max(units.Y(heightDu), bottom));
 }
 

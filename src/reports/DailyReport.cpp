@@ -31,7 +31,7 @@ WindowTemplate Template() {
 }  // namespace
 
 DailyReport::DailyReport(AppContext& app, QWidget* parent)
-    : DatedPage(Template(), app, parent, kTitle, "%Y/%m/%d", kDay), dpiScale_(chart::DpiScale(this)) {
+    : DatedPage(Template(), app, parent, kTitle, "%Y/%m/%d", kDay), dpiScale_(DisplayScale(this)) {
     ResetDayData();
     RunQuietly([this] { FetchRound([this] { FetchDay(); }); });
     ShowTitle();

@@ -39,7 +39,7 @@ void Table(QPainter& painter, double left, double firstHeading, const QString& f
 }  // namespace
 
 Insights::Insights(AppContext& app, QWidget* parent)
-    : DatedPage(Template(), app, parent, kDate, "%Y/%m/%d", 86400), dpiScale_(chart::DpiScale(this)) {
+    : DatedPage(Template(), app, parent, kDate, "%Y/%m/%d", 86400), dpiScale_(DisplayScale(this)) {
     ShowTitle();
 }
 

@@ -35,7 +35,7 @@ WindowTemplate Template() {
 WeeklyReport::WeeklyReport(AppContext& app, QWidget* parent)
     : DatedPage(Template(), app, parent, kWeekTitle, "%m/%d", kWeek),
       monthDate_(app.clock.Now()),
-      dpiScale_(chart::DpiScale(this)) {
+      dpiScale_(DisplayScale(this)) {
     SetDate(app.clock.Now() - kSixDays);
     TitleLook({kMonthTitle});
 

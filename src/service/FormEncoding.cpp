@@ -1,5 +1,7 @@
 #include "service/FormEncoding.h"
 
+#include "platform/Utf8.h"
+
 #include <QUrl>
 
 #include <cstdio>
@@ -24,3 +26,5 @@ QString WholeNumberText(float value) {
     std::snprintf(text, sizeof text, "%.0f", static_cast<double>(value));
     return QString::fromLatin1(text);
 }
+
+QString CutTo8Bit(const QString& text, int maxBytes) { return QString::fromUtf8(Utf8Prefix(text.toUtf8(), maxBytes)); }

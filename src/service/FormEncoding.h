@@ -16,6 +16,10 @@ QByteArray FormValue(const QString& value);
 // One path segment: UTF-8, unreserved characters kept, a space as %20.
 QByteArray PathSegment(const QString& value);
 
+// The text as the program's 8-bit form (UTF-8) holds it in at most
+// `maxBytes` bytes: cut at the last whole character that fits.
+QString CutTo8Bit(const QString& text, int maxBytes);
+
 // A real rounded to a whole number as C's printf "%.0f" does (72.6 -> "73").
 QString WholeNumberText(float value);
 

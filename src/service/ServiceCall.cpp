@@ -55,3 +55,11 @@ std::optional<Json::Value> Ask(const HttpTransport& transport, const ServiceRequ
 void Tell(const HttpTransport& transport, const ServiceRequest& request) { (void)Ask(transport, request); }
 
 bool IsAccepted(const std::optional<Json::Value>& answer) { return answer && ReturnCode(*answer) == 0; }
+
+std::optional<QString> RefusalReason(const std::optional<Json::Value>& answer) {
+    if (!answer) return QStringLiteral("The R3LO service did not answer.");
+    if (IsAccepted(answer)) return std::nullopt;
+    const QString message = AnswerMessage(*answer);
+    if (!message.isEmpty()) return message;
+    return QStringLiteral("The R3LO service refused it (code %1).").arg(ReturnCode(*answer));
+}

@@ -44,3 +44,6 @@ std::optional<Json::Value> Ask(const HttpTransport& transport, const ServiceRequ
 void Tell(const HttpTransport& transport, const ServiceRequest& request);
 // An answer came and its "returnCode" is 0.
 bool IsAccepted(const std::optional<Json::Value>& answer);
+// Why a request was not accepted, for a person: the answer's "message" (its
+// code when it has none), or that no answer came. Nothing when accepted.
+std::optional<QString> RefusalReason(const std::optional<Json::Value>& answer);

@@ -380,8 +380,7 @@ TEST_F(ShellTest, BindingWithoutAnAnswerSignsInAsGuest) {
     Login login(app);
     TypeAndLogIn(login, kAnn, QStringLiteral("secret1"));
     ASSERT_EQ(ui_.boxes.size(), 2u);
-    EXPECT_EQ(ui_.boxes[1].text,
-              QStringLiteral("The R3LO service did not answer; the device was not bound.\n\nYou login as a guest."));
+    EXPECT_EQ(ui_.boxes[1].text, QStringLiteral("The R3LO service did not answer.\n\nYou login as a guest."));
     EXPECT_EQ(ui_.boxes[1].caption, QStringLiteral("Error"));
     EXPECT_EQ(login.result(), QDialog::Accepted);
     EXPECT_EQ(Stored(StoreKey::PedoBleMac), QString());

@@ -24,8 +24,7 @@ const struct {
 
 }  // namespace
 
-int MeasureFields::AddRows(std::vector<ControlSpec>& c, int labelX, int labelWidth, int fieldX, int y,
-                           bool unitLabel) {
+int MeasureFields::AddRows(std::vector<ControlSpec>& c, int labelX, int labelWidth, int fieldX, int y, bool unitLabel) {
     using K = ControlKind;
     if (unitLabel) c.push_back({-1, K::RightStatic, QStringLiteral("Unit"), labelX, y + 2, labelWidth, 8});
     c.push_back({kMetric, K::Radio, QStringLiteral("Metric"), fieldX, y, 40, 12});

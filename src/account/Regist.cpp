@@ -5,13 +5,11 @@
 #include "common/AppContext.h"
 #include "common/PictureSteps.h"
 #include "platform/Interaction.h"
-#include "service/HttpError.h"
 #include "service/ServiceApi.h"
 #include "service/ServiceCall.h"
 
 #include <QButtonGroup>
 #include <QDateEdit>
-#include <QFile>
 #include <QPainter>
 #include <QRadioButton>
 
@@ -141,21 +139,12 @@ void Regist::UploadPicture() {
     // The account exists now: a picture that cannot be sent is reported and
     // the dialog still closes, so nobody is left wondering whether the
     // account was made.
-    const auto prepared = PrepareUploadPicture(picturePath_);
-    QString problem = prepared.error;
-    if (problem.isEmpty()) {
-        try {
-            Tell(app_.transport, ServiceRequest::PostPicture(ServiceApi::UserImagePath(), ControlText(kEmail),
-                                                             QStringLiteral("Dummy"), prepared.path));
-        } catch (const HttpError& e) {
-            problem = e.Text();
-        }
-        if (prepared.temporary) QFile::remove(prepared.path);
-    }
-    if (!problem.isEmpty())
+    const auto problem = SendPicture(app_.transport, ServiceApi::UserImagePath(), ControlText(kEmail),
+                                     QStringLiteral("Dummy"), picturePath_);
+    if (problem)
         app_.ui.MessageBox({QStringLiteral("Your account has been created, but its picture could not be sent:\n%1\n\n"
                                            "You can choose a picture later on the Settings page.")
-                                .arg(problem),
+                                .arg(*problem),
                             QStringLiteral("Warning"), Interaction::Icon::Warning, Interaction::Buttons::Ok,
                             Interaction::Button::Ok});
 }

@@ -3,6 +3,7 @@
 #include "app/ActiTabCtrl.h"
 #include "common/AppContext.h"
 #include "common/SignOut.h"
+#include "common/TabPage.h"
 #include "platform/ActionError.h"
 
 #include <QKeyEvent>
@@ -26,6 +27,8 @@ CActiData::CActiData(AppContext& app, QWidget* parent)
     : TemplateDialog(Template(), app.ui, parent), app_(app), tabs_(new ActiTabCtrl(Control(kTabControl), app)) {
     Control(kLogout)->raise();  // over the right end of the tab strip
     OnCommand(kLogout, [this] { Logout(); });
+    for (int i = 0; i < ActiTabCtrl::kPages; ++i)
+        connect(tabs_->PageAt(i), &TabPage::SessionEnded, this, &CActiData::LoggedOut);
 }
 
 void CActiData::keyPressEvent(QKeyEvent* event) {

@@ -1,9 +1,12 @@
 #include "common/PictureSteps.h"
 
 #include "platform/Interaction.h"
+#include "service/HttpError.h"
+#include "service/ServiceCall.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPaintDevice>
@@ -19,6 +22,21 @@ std::optional<ChosenPicture> ChoosePicture(Interaction& interaction) {
         return std::nullopt;
     }
     return ChosenPicture{picture, QFileInfo(path).absoluteFilePath()};
+}
+
+std::optional<QString> SendPicture(const HttpTransport& transport, const QString& uploadPath, const QString& email,
+                                   const QString& groupName, const QString& picturePath) {
+    const UploadPicture prepared = PrepareUploadPicture(picturePath);
+    if (!prepared.error.isEmpty()) return prepared.error;
+    std::optional<QString> problem;
+    try {
+        problem =
+            RefusalReason(Ask(transport, ServiceRequest::PostPicture(uploadPath, email, groupName, prepared.path)));
+    } catch (const HttpError& e) {
+        problem = e.Text();
+    }
+    if (prepared.temporary) QFile::remove(prepared.path);
+    return problem;
 }
 
 void DrawStretched(QPainter& painter, const QRect& frame, const QImage& picture) {

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class HttpTransport;
 class Interaction;
 class QPainter;
 
@@ -32,6 +33,14 @@ struct UploadPicture {
 // saved with the encoder its extension names. Any other file is uploaded as it
 // is. The source is never written.
 UploadPicture PrepareUploadPicture(const QString& path);
+
+// Sends the picture file at `picturePath` to the multipart upload at
+// `uploadPath` for `email` and `groupName`, as PrepareUploadPicture prepares
+// it (its copy is deleted afterwards). Nothing when the service took it;
+// otherwise why not, for a person: the copy that could not be made, the HTTP
+// client's error, or the service's reason.
+std::optional<QString> SendPicture(const HttpTransport& transport, const QString& uploadPath, const QString& email,
+                                   const QString& groupName, const QString& picturePath);
 
 // The whole picture stretched over `frame` without keeping its proportions,
 // keeping whole pixels and dropping the rows and columns there is no room for

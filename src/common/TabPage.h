@@ -37,6 +37,8 @@ signals:
     void Refreshed();
     // A reload after an upload has ended.
     void Reloaded();
+    // The account was signed out from the page (the unpair): the program ends.
+    void SessionEnded();
 
 protected:
     // The look of the report pages' date titles: 18-point, black.

@@ -307,11 +307,20 @@ bool WriteOwnerNickname(DeviceLink& link, const QByteArray& nickname) {
 }
 
 int SetDeviceClock(DeviceLink& link, const Clock& clock) {
-    if (link.RefreshDeviceTable() == 0) return kClockNoDevice;
+    if (link.RefreshDeviceTable() == 0) return kNoDeviceAttached;
     const auto payload = ClockPayload(Clock::ToLocal(clock.Now()));
     bool set = false;
     if (IdentifyDevice(link) > 0)
         set = WriteBlockChecked(link, 0x60, payload.data(), static_cast<int>(payload.size())).Acknowledged();
     link.CloseAllDevices();
-    return set ? kClockSet : kClockNotSet;
+    return set ? kOperationDone : kOperationFailed;
+}
+
+int ResetAttachedDevice(DeviceLink& link) {
+    if (link.RefreshDeviceTable() == 0) return kNoDeviceAttached;
+    // Another maker's device is never sent a command.
+    const bool identified = IdentifyDevice(link) > 0;
+    if (identified) ResetDevice(link);
+    link.CloseAllDevices();
+    return identified ? kOperationDone : kOperationFailed;
 }

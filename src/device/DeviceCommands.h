@@ -73,7 +73,10 @@ void ResetDevice(DeviceLink& link);
 // the identity test or the handshake is not acted on.
 // True when the nickname was written and acknowledged.
 bool WriteOwnerNickname(DeviceLink& link, const QByteArray& nickname);
-inline constexpr int kClockSet = 0;
-inline constexpr int kClockNoDevice = 1;
-inline constexpr int kClockNotSet = 2;  // a device was found but did not take the time
+// Outcomes of the whole operations below.
+inline constexpr int kOperationDone = 0;
+inline constexpr int kNoDeviceAttached = 1;
+inline constexpr int kOperationFailed = 2;  // a device was found but did not answer as an R3LO
 int SetDeviceClock(DeviceLink& link, const Clock& clock);
+// The reset command to the attached R3LO (its reply is not checked).
+int ResetAttachedDevice(DeviceLink& link);

@@ -236,9 +236,9 @@ TEST_F(VirtualDeviceFixture, StrangerFailsIdentityAndItsReadsEnd) {
 TEST_F(VirtualDeviceFixture, WholeOperations) {
     // Sunday 2015-03-08 09:05:07 local time.
     clock_.Set(LocalTime(2015, 3, 8, 9, 5, 7));
-    EXPECT_EQ(SetDeviceClock(link_, clock_), kClockNoDevice);
+    EXPECT_EQ(SetDeviceClock(link_, clock_), kNoDeviceAttached);
     auto device = Plug();
-    EXPECT_EQ(SetDeviceClock(link_, clock_), kClockSet);
+    EXPECT_EQ(SetDeviceClock(link_, clock_), kOperationDone);
     const auto stored = device->ClockBytes();
     EXPECT_EQ(Bytes(stored.begin(), stored.end()), Hex("070509000803150000"));
 
@@ -301,7 +301,7 @@ TEST_F(VirtualDeviceFixture, ClockFailuresAreReported) {
         backend.Plug(device);
         const auto before = device->ClockBytes();
         c.apply(*device);
-        EXPECT_EQ(SetDeviceClock(link, clock_), kClockNotSet) << c.fault;
+        EXPECT_EQ(SetDeviceClock(link, clock_), kOperationFailed) << c.fault;
         EXPECT_EQ(device->ClockBytes(), before) << c.fault;
     }
 }

@@ -1,0 +1,101 @@
+#include "account/Activity.h"
+
+#include "account/CStatQuery.h"
+#include "common/AppContext.h"
+#include "platform/ActionError.h"
+#include "platform/Interaction.h"
+#include "service/ServiceAnswer.h"
+#include "service/ServiceCall.h"
+
+#include <QHeaderView>
+#include <QTableWidget>
+
+namespace {
+
+constexpr int kPictureSide = 48;
+
+WindowTemplate Template() {
+    using K = ControlKind;
+    return WindowTemplate{219,
+                          QStringLiteral("Activities"),
+                          172,
+                          204,
+                          QStringLiteral("Microsoft Sans Serif"),
+                          12,
+                          {{-1, K::Static, QStringLiteral("Select Activities:"), 20, 6, 100, 8},
+                           {Activity::kList, K::ListView, QString(), 20, 18, 132, 159},
+                           {Activity::kSave, K::DefaultButton, QStringLiteral("Save"), 59, 182, 54, 16}}};
+}
+
+}  // namespace
+
+Activity::Flags PreferredActivities(const QString& text) {
+    Activity::Flags flags{};
+    flags[0] = 1;
+    const QStringList pieces = text.left(119).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < pieces.size() && i < ActivityType::kCount; ++i)
+        flags[static_cast<std::size_t>(i)] = LeadingInt(pieces[i]);
+    return flags;
+}
+
+QString PreferredActivitiesText(const Activity::Flags& flags) {
+    QStringList pieces;
+    for (int flag : flags) pieces << QString::number(flag);
+    return pieces.join(QLatin1Char(','));
+}
+
+Activity::Activity(AppContext& app, CStatQuery& page)
+    : TemplateDialog(Template(), app.ui), app_(app), page_(page), record_(page.ProfileRecord()) {
+    flags_ = PreferredActivities(record_.activityArrayData);
+
+    auto* list = ControlAs<QTableWidget>(kList);
+    list->setIconSize(QSize(kPictureSide, kPictureSide));
+    list->verticalHeader()->setDefaultSectionSize(kPictureSide + 2);
+    list->setColumnCount(3);
+    list->setRowCount(ActivityType::kCount);
+    const float scale = page.DpiScale();
+    const int widths[] = {50, 180, 50};
+    for (int column = 0; column < 3; ++column)
+        list->setColumnWidth(column, static_cast<int>(static_cast<float>(widths[column]) * scale));
+    for (int type = 0; type < ActivityType::kCount; ++type) {
+        list->setItem(type, 0, new QTableWidgetItem(QIcon(ActivityType::Picture(type)), QString()));
+        auto* name = new QTableWidgetItem(ActivityType::Name(type));
+        name->setTextAlignment(Qt::AlignCenter);
+        list->setItem(type, 1, name);
+        list->setItem(type, 2, new QTableWidgetItem());
+        ShowMark(type);
+    }
+    connect(list, &QTableWidget::cellClicked, this, [this](int row, int) { RunGuarded(app_.ui, [&] { Toggle(row); }); });
+    OnCommand(kSave, [this] { SaveChoice(); });
+}
+
+void Activity::ShowMark(int row) {
+    const bool marked = flags_[static_cast<std::size_t>(row)] == 1;
+    ControlAs<QTableWidget>(kList)->item(row, 2)->setIcon(
+        QIcon(marked ? QStringLiteral(":/settings/ticked.png") : QStringLiteral(":/settings/blank.png")));
+}
+
+void Activity::Toggle(int row) {
+    ControlAs<QTableWidget>(kList)->clearSelection();  // no row stays highlighted
+    // Walking is always practised: its row never changes.
+    if (row <= 0 || row >= ActivityType::kCount) return;
+    int& flag = flags_[static_cast<std::size_t>(row)];
+    flag = flag != 0 ? 0 : 1;
+    ShowMark(row);
+}
+
+void Activity::SaveChoice() {
+    UserProfile updated = record_;
+    updated.activityArrayData = PreferredActivitiesText(flags_);
+    std::optional<QString> refused;
+    {
+        WaitCursor wait(app_.ui);
+        refused = RefusalReason(Ask(app_.transport, ProfileUpdate(TypedProfileBody(updated))));
+    }
+    if (refused) {
+        app_.ui.Error(*refused);  // the dialog stays open with the choice
+        return;
+    }
+    page_.ProfileRecord().activityArrayData = updated.activityArrayData;
+    accept();
+}

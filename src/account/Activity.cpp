@@ -38,6 +38,10 @@ Activity::Flags PreferredActivities(const QString& text) {
     return flags;
 }
 
+std::array<int, 3> ActivityColumnWidths(float dpiScale) {
+    return {static_cast<int>(50 * dpiScale), static_cast<int>(180 * dpiScale), static_cast<int>(50 * dpiScale)};
+}
+
 QString PreferredActivitiesText(const Activity::Flags& flags) {
     QStringList pieces;
     for (int flag : flags) pieces << QString::number(flag);
@@ -53,10 +57,8 @@ Activity::Activity(AppContext& app, CStatQuery& page)
     list->verticalHeader()->setDefaultSectionSize(kPictureSide + 2);
     list->setColumnCount(3);
     list->setRowCount(ActivityType::kCount);
-    const float scale = page.DpiScale();
-    const int widths[] = {50, 180, 50};
-    for (int column = 0; column < 3; ++column)
-        list->setColumnWidth(column, static_cast<int>(static_cast<float>(widths[column]) * scale));
+    const auto widths = ActivityColumnWidths(page.DpiScale());
+    for (int column = 0; column < 3; ++column) list->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
     for (int type = 0; type < ActivityType::kCount; ++type) {
         list->setItem(type, 0, new QTableWidgetItem(QIcon(ActivityType::Picture(type)), QString()));
         auto* name = new QTableWidgetItem(ActivityType::Name(type));
@@ -65,7 +67,8 @@ Activity::Activity(AppContext& app, CStatQuery& page)
         list->setItem(type, 2, new QTableWidgetItem());
         ShowMark(type);
     }
-    connect(list, &QTableWidget::cellClicked, this, [this](int row, int) { RunGuarded(app_.ui, [&] { Toggle(row); }); });
+    connect(list, &QTableWidget::cellClicked, this,
+            [this](int row, int) { RunGuarded(app_.ui, [&] { Toggle(row); }); });
     OnCommand(kSave, [this] { SaveChoice(); });
 }
 

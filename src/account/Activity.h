@@ -40,3 +40,6 @@ private:
 Activity::Flags PreferredActivities(const QString& text);
 // "1,0,0,..." : every flag with "%d", comma-separated.
 QString PreferredActivitiesText(const Activity::Flags& flags);
+// The list's three column widths in pixels: 50, 180 and 50 times the
+// display's scale, cut to whole pixels.
+std::array<int, 3> ActivityColumnWidths(float dpiScale);

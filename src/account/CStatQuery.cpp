@@ -27,10 +27,10 @@ const int kNameFields[] = {CStatQuery::kFirstName, CStatQuery::kLastName, CStatQ
 
 WindowTemplate Template() {
     using K = ControlKind;
-    std::vector<ControlSpec> c = {{-1, K::GroupBox, QString(), 8, 6, 372, 118},
-                                  {CStatQuery::kPicture, K::Frame, QString(), 24, 18, 44, 42},
-                                  {CStatQuery::kChoosePicture, K::ImageButton, QStringLiteral(":/camera.png"), 37, 64,
-                                   17, 16}};
+    std::vector<ControlSpec> c = {
+        {-1, K::GroupBox, QString(), 8, 6, 372, 118},
+        {CStatQuery::kPicture, K::Frame, QString(), 24, 18, 44, 42},
+        {CStatQuery::kChoosePicture, K::ImageButton, QStringLiteral(":/camera.png"), 37, 64, 17, 16}};
     const struct {
         int id;
         const char* label;
@@ -82,10 +82,13 @@ CStatQuery::CStatQuery(AppContext& app, QWidget* parent) : TabPage(Template(), a
     RunQuietly([this] { LoadProfileAndPicture(); });
 
     Describe(kChoosePicture, QStringLiteral("Choose a picture"));
-    const std::pair<int, const char*> tips[] = {
-        {kActivities, "Preferred activities"}, {kMyFacts, "Personal details"}, {kGoals, "Daily goals"},
-        {kPassword, "Change the password"},    {kSyncTime, "Set the device's clock to this computer's time"},
-        {kReset, "Reset the R3LO device"},     {kUnpair, "Unpair the R3LO device from this account"}};
+    const std::pair<int, const char*> tips[] = {{kActivities, "Preferred activities"},
+                                                {kMyFacts, "Personal details"},
+                                                {kGoals, "Daily goals"},
+                                                {kPassword, "Change the password"},
+                                                {kSyncTime, "Set the device's clock to this computer's time"},
+                                                {kReset, "Reset the R3LO device"},
+                                                {kUnpair, "Unpair the R3LO device from this account"}};
     for (const auto& [id, tip] : tips) Describe(id, QString::fromLatin1(tip));
 
     OnCommand(kChoosePicture, [this] { ChooseNewPicture(); });

@@ -21,9 +21,8 @@ WindowTemplate Template() {
                                   {Personal::kBirthdate, K::DateEdit, QString(), 50, 26, 70, 12}};
     MeasureFields::AddRows(c, 2, 44, 50, 44, true);
     c.push_back({Personal::kSave, K::DefaultButton, QStringLiteral("Save"), 46, 126, 54, 16});
-    return WindowTemplate{262,         QStringLiteral("Personal Details"), 146,
-                          152,         QStringLiteral("Microsoft Sans Serif"), 12,
-                          std::move(c)};
+    return WindowTemplate{
+        262, QStringLiteral("Personal Details"), 146, 152, QStringLiteral("Microsoft Sans Serif"), 12, std::move(c)};
 }
 
 }  // namespace

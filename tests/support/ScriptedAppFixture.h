@@ -7,6 +7,7 @@
 #include "service/HttpTransport.h"
 #include "sim/VirtualHidBackend.h"
 #include "store/KeyValueStore.h"
+#include "support/Boxes.h"
 #include "support/LocalTime.h"
 #include "support/TestServer.h"
 
@@ -19,6 +20,7 @@
 class ScriptedAppFixture : public ::testing::Test {
 protected:
     void SetUp() override { EnsureStore(databasePath_); }
+    std::vector<QString> BoxTexts() const { return BoxTextsOf(ui_); }
 
     QTemporaryDir dir_;
     QString databasePath_ = dir_.filePath(QStringLiteral("R3lo.db"));

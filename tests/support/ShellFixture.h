@@ -8,6 +8,7 @@
 #include "sim/VirtualHidBackend.h"
 #include "store/KeyValueStore.h"
 #include "store/StoredAccount.h"
+#include "support/Boxes.h"
 #include "support/ServiceFixture.h"
 
 #include <QCoreApplication>
@@ -52,11 +53,7 @@ protected:
         session_.userEmail = email;
         session_.pairedMac = mac;
     }
-    std::vector<QString> BoxTexts() const {
-        std::vector<QString> texts;
-        for (const auto& box : ui_.boxes) texts.push_back(box.text);
-        return texts;
-    }
+    std::vector<QString> BoxTexts() const { return BoxTextsOf(ui_); }
 
     SessionState session_;
     QString databasePath_;

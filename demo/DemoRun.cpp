@@ -1,7 +1,11 @@
 #include "demo/DemoRun.h"
 
+#include "account/Activity.h"
 #include "account/Agreement.h"
+#include "account/CStatQuery.h"
+#include "account/Goals.h"
 #include "account/Login.h"
+#include "account/Personal.h"
 #include "account/Regist.h"
 #include "app/ActiTabCtrl.h"
 #include "app/CActiData.h"
@@ -21,6 +25,7 @@
 #include "service/ServiceAnswer.h"
 #include "service/ServiceApi.h"
 #include "service/ServiceCall.h"
+#include "service/UserProfile.h"
 #include "sim/VirtualHidBackend.h"
 #include "store/KeyValueStore.h"
 #include "store/StoredAccount.h"
@@ -28,12 +33,17 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -43,6 +53,23 @@
 #include <numeric>
 
 namespace {
+
+// A click and a key press as the window system delivers them.
+void Click(QWidget* widget, QPoint at) {
+    const QPointF global = widget->mapToGlobal(QPointF(at));
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, QPointF(at), global, Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
+}
+
+void Press(QWidget* widget, Qt::Key key) {
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(type, key, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
+}
 
 // Everything the product needs, on this machine: the reference service with
 // its demo account (unless another service is named), the virtual R3LO with
@@ -87,6 +114,10 @@ class ScriptedWalk {
 public:
     ScriptedWalk(DemoWorld& world, const QString& folder) : world_(world), folder_(folder) {
         QDir().mkpath(folder_);
+        // The walk's own pictures of an earlier run go; nothing else is touched.
+        const QDir shots(folder_);
+        for (const QString& old : shots.entryList({QStringLiteral("[0-9][0-9]-*.png")}, QDir::Files))
+            QFile::remove(shots.filePath(old));
         ui_.onBox = [this](const Interaction::Box& box) { ShootBox(box); };
         ui_.onModal = [this](QDialog& dialog) {
             if (auto* agreement = qobject_cast<Agreement*>(&dialog)) {
@@ -99,6 +130,22 @@ public:
                 LogIn(*login);
             } else if (auto* main = qobject_cast<CWalkoraDlg*>(&dialog)) {
                 VisitMainWindow(*main);
+            } else if (auto* facts = qobject_cast<Personal*>(&dialog)) {
+                Shoot(*facts, QStringLiteral("my-facts"));
+                facts->ControlAs<QRadioButton>(MeasureFields::kImperial)->click();
+                Shoot(*facts, QStringLiteral("my-facts-imperial"));
+                facts->ControlAs<QRadioButton>(MeasureFields::kMetric)->click();
+                facts->ControlAs<QPushButton>(Personal::kSave)->click();
+            } else if (auto* goals = qobject_cast<Goals*>(&dialog)) {
+                SetGoals(*goals);
+            } else if (auto* activities = qobject_cast<Activity*>(&dialog)) {
+                auto* list = activities->ControlAs<QTableWidget>(Activity::kList);
+                for (int type : {3, 15}) {  // cardio and running
+                    list->scrollToItem(list->item(type, 0));
+                    Click(list->viewport(), list->visualItemRect(list->item(type, 2)).center());
+                }
+                Shoot(*activities, QStringLiteral("activities"));
+                activities->ControlAs<QPushButton>(Activity::kSave)->click();
             } else {
                 dialog.reject();
             }
@@ -193,6 +240,7 @@ private:
         auto* insights = static_cast<Insights*>(tabs.PageAt(ActiTabCtrl::kInsights));
         Check(insights->ValueOf(Insights::kPeerSteps) > 0 && insights->ValueOf(Insights::kBestSteps) > 0,
               QStringLiteral("the Insights page compares with the other users and the best day"));
+        VisitSettings(main, *static_cast<CStatQuery*>(tabs.PageAt(ActiTabCtrl::kSettings)));
         tabs.Tabs()->setCurrentIndex(0);
         ShowYesterday(main, *static_cast<DailyReport*>(tabs.PageAt(ActiTabCtrl::kDaily)));
 
@@ -208,6 +256,38 @@ private:
         Shoot(main, QStringLiteral("after-replug"));
         ServiceGone(main, *static_cast<DailyReport*>(tabs.PageAt(ActiTabCtrl::kDaily)));
         main.accept();
+    }
+
+    // A new first name, the personal details (to imperial and back), goals
+    // set with the arrows and the keyboard, two more preferred activities and
+    // the device's clock; then the service is asked for every value.
+    void VisitSettings(CWalkoraDlg& main, CStatQuery& settings) {
+        settings.SetControlText(CStatQuery::kFirstName, QStringLiteral("Danielle"));
+        settings.ControlAs<QPushButton>(CStatQuery::kSave)->click();
+        Check(!ui_.boxes.empty() && ui_.boxes.back().text == QStringLiteral("Personal settings saved! "),
+              QStringLiteral("the Settings page saves the names"));
+        for (int editor : {CStatQuery::kMyFacts, CStatQuery::kGoals, CStatQuery::kActivities})
+            settings.ControlAs<QPushButton>(editor)->click();
+        settings.ControlAs<QPushButton>(CStatQuery::kSyncTime)->click();
+        Check(ui_.boxes.back().text == QStringLiteral("Time on R3LO Device has been set to local time! "),
+              QStringLiteral("Sync Time sets the virtual device's clock"));
+        Shoot(main, QStringLiteral("settings-saved"));
+
+        const auto profile = ReadUserProfile(*world_.transport, QString::fromLatin1(ReferenceService::kDemoEmail));
+        Check(profile && profile->firstname == QStringLiteral("Danielle") && profile->goalStep == 12000 &&
+                  profile->goalDistance == 8000 && profile->weight == 64.0f &&
+                  profile->activityArrayData.startsWith(QStringLiteral("1,0,0,1,0,0,0,0,0,0,0,0,0,0,0,1,")),
+              QStringLiteral("the service holds the names, the goals, the measures and the activities"));
+    }
+
+    void SetGoals(Goals& goals) {
+        goals.SetControlText(Goals::kSteps, QStringLiteral("11999"));
+        const auto arrows = goals.Control(Goals::kStepsSpin)->findChildren<QAbstractButton*>();
+        if (!arrows.isEmpty()) arrows.front()->click();  // up: 12000
+        goals.SetControlText(Goals::kDistance, QStringLiteral("8001"));
+        Press(goals.Control(Goals::kDistance), Qt::Key_Down);  // 8000
+        Shoot(goals, QStringLiteral("goals"));
+        goals.ControlAs<QPushButton>(Goals::kSave)->click();
     }
 
     // Steps back to yesterday, a whole day of the uploaded records.

@@ -14,12 +14,13 @@ namespace {
 
 WindowTemplate Template() {
     using K = ControlKind;
-    std::vector<ControlSpec> c = {{-1, K::RightStatic, QStringLiteral("Sex"), 2, 10, 44, 8},
-                                  {Personal::kMale, K::Radio, QStringLiteral("Male"), 50, 8, 40, 12},
-                                  {Personal::kFemale, K::Radio, QStringLiteral("Female"), 94, 8, 48, 12},
-                                  {-1, K::RightStatic, QStringLiteral("Birthdate"), 2, 28, 44, 8},
-                                  {Personal::kBirthdate, K::DateEdit, QString(), 50, 26, 70, 12}};
-    MeasureFields::AddRows(c, 2, 44, 50, 44, true);
+    // Labels right-aligned in the first 56 units, fields from 60.
+    std::vector<ControlSpec> c = {{-1, K::RightStatic, QStringLiteral("Sex"), 4, 10, 52, 8},
+                                  {Personal::kMale, K::Radio, QStringLiteral("Male"), 60, 8, 38, 12},
+                                  {Personal::kFemale, K::Radio, QStringLiteral("Female"), 100, 8, 44, 12},
+                                  {-1, K::RightStatic, QStringLiteral("Birthdate"), 4, 28, 52, 8},
+                                  {Personal::kBirthdate, K::DateEdit, QString(), 60, 26, 70, 12}};
+    MeasureFields::AddRows(c, 4, 52, 60, 44, true);
     c.push_back({Personal::kSave, K::DefaultButton, QStringLiteral("Save"), 46, 126, 54, 16});
     return WindowTemplate{
         262, QStringLiteral("Personal Details"), 146, 152, QStringLiteral("Microsoft Sans Serif"), 12, std::move(c)};

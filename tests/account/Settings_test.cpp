@@ -80,10 +80,11 @@ TEST_F(SettingsTest, LoadsTheProfileAndSavesTheNames) {
     const struct {
         QString first;  // typed
         QString sent;   // at the service afterwards
-    } cases[] = {{QStringLiteral("   "), QStringLiteral("   ")},                 // blanks are not empty
-                 {QString(70, QLatin1Char('a')), QString(63, QLatin1Char('a'))},  // cut at 63 bytes
-                 {QStringLiteral("李") + QString(62, QLatin1Char('b')), QStringLiteral("李") + QString(60, QLatin1Char('b'))},
-                 {QStringLiteral("Łukasz"), QStringLiteral("Łukasz")}};  // above U+00FF: UTF-8
+    } cases[] = {
+        {QStringLiteral("   "), QStringLiteral("   ")},                  // blanks are not empty
+        {QString(70, QLatin1Char('a')), QString(63, QLatin1Char('a'))},  // cut at 63 bytes
+        {QStringLiteral("李") + QString(62, QLatin1Char('b')), QStringLiteral("李") + QString(60, QLatin1Char('b'))},
+        {QStringLiteral("Łukasz"), QStringLiteral("Łukasz")}};  // above U+00FF: UTF-8
     for (const auto& c : cases) {
         ui_.boxes.clear();
         page.SetControlText(CStatQuery::kFirstName, c.first);
@@ -100,7 +101,8 @@ TEST_F(SettingsTest, LoadsTheProfileAndSavesTheNames) {
     ui_.boxes.clear();
     page.SetControlText(CStatQuery::kCountry, QString());
     Click(page, CStatQuery::kSave);
-    EXPECT_EQ(BoxTexts(), std::vector<QString>{QStringLiteral("Please complete all information requested on this form.")});
+    EXPECT_EQ(BoxTexts(),
+              std::vector<QString>{QStringLiteral("Please complete all information requested on this form.")});
     EXPECT_EQ(AtService().country, QStringLiteral("Taiwan"));  // never sent
 }
 
@@ -121,10 +123,9 @@ TEST_F(SettingsTest, TheChosenPictureIsUploadedAtEverySave) {
         EXPECT_EQ(PictureAtService().size(), c.atService) << c.width << "x" << c.height;
     }
     // Another picture reaches the service; the next Save sends the chosen one again.
-    ASSERT_TRUE(IsAccepted(Ask(*transport_, ServiceRequest::PostPicture(ServiceApi::UserImagePath(), kAnn,
-                                                                          QStringLiteral("Dummy"),
-                                                                          SavePicture(QStringLiteral("other.png"), 30,
-                                                                                      30, Qt::blue)))));
+    ASSERT_TRUE(IsAccepted(
+        Ask(*transport_, ServiceRequest::PostPicture(ServiceApi::UserImagePath(), kAnn, QStringLiteral("Dummy"),
+                                                     SavePicture(QStringLiteral("other.png"), 30, 30, Qt::blue)))));
     Click(page, CStatQuery::kSave);
     EXPECT_EQ(PictureAtService().size(), QSize(150, 900));
     EXPECT_EQ(ui_.boxes.back().text, QStringLiteral("Personal settings saved! "));
@@ -274,9 +275,10 @@ TEST_F(SettingsTest, DeviceAndStoreButtons) {
     ui_.boxes.clear();
     Click(page, CStatQuery::kSyncTime);
     Click(page, CStatQuery::kReset);
-    EXPECT_EQ(BoxTexts(), (std::vector<QString>{QStringLiteral("The R3LO device did not take the time.\n\nSync time failed!"),
-                                                QStringLiteral("Do you want to reset your R3LO Device? "),
-                                                QStringLiteral("The device did not answer as an R3LO.\n\nReset canceled!")}));
+    EXPECT_EQ(BoxTexts(),
+              (std::vector<QString>{QStringLiteral("The R3LO device did not take the time.\n\nSync time failed!"),
+                                    QStringLiteral("Do you want to reset your R3LO Device? "),
+                                    QStringLiteral("The device did not answer as an R3LO.\n\nReset canceled!")}));
     EXPECT_TRUE(stranger->Written(0).empty());
 
     page.Control(CStatQuery::kInitDb)->show();

@@ -98,6 +98,10 @@ TEST_F(SettingsTest, LoadsTheProfileAndSavesTheNames) {
     EXPECT_EQ(AtService().nickname, QStringLiteral("ZOE"));
     EXPECT_EQ(ui_.waitDepth, 0);
 
+    auto device = Plug();  // the nickname goes into the attached device too
+    Click(page, CStatQuery::kSave);
+    EXPECT_EQ(device->IdentityBytes().mid(64, 8), QByteArray("ZOE\0\0\0\0\0", 8));
+
     ui_.boxes.clear();
     page.SetControlText(CStatQuery::kCountry, QString());
     Click(page, CStatQuery::kSave);
@@ -209,6 +213,8 @@ TEST_F(SettingsTest, PersonalDetails) {
 TEST_F(SettingsTest, PreferredActivities) {
     CStatQuery page(*app_, nullptr);
     EXPECT_EQ(ActivityColumnWidths(1.25f), (std::array<int, 3>{62, 225, 62}));
+    EXPECT_EQ(PreferredActivitiesText(PreferredActivities(QString())),
+              QStringLiteral("1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0"));  // a new account: walking
     const Activity::Flags stored = PreferredActivities(QStringLiteral("1,2,0,,1,1"));
     EXPECT_EQ(stored[1], 2);
     EXPECT_EQ(stored[3], 1);  // the empty piece is skipped

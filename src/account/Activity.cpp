@@ -1,11 +1,10 @@
 #include "account/Activity.h"
 
 #include "account/CStatQuery.h"
+#include "account/ProfileSave.h"
 #include "common/AppContext.h"
 #include "platform/ActionError.h"
-#include "platform/Interaction.h"
 #include "service/ServiceAnswer.h"
-#include "service/ServiceCall.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
@@ -90,15 +89,7 @@ void Activity::Toggle(int row) {
 void Activity::SaveChoice() {
     UserProfile updated = record_;
     updated.activityArrayData = PreferredActivitiesText(flags_);
-    std::optional<QString> refused;
-    {
-        WaitCursor wait(app_.ui);
-        refused = RefusalReason(Ask(app_.transport, ProfileUpdate(TypedProfileBody(updated))));
-    }
-    if (refused) {
-        app_.ui.Error(*refused);  // the dialog stays open with the choice
-        return;
-    }
+    if (!SaveFromEditor(app_, updated)) return;
     page_.ProfileRecord().activityArrayData = updated.activityArrayData;
     accept();
 }

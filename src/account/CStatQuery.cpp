@@ -4,6 +4,7 @@
 #include "account/ChangePwd.h"
 #include "account/Goals.h"
 #include "account/Personal.h"
+#include "account/ProfileSave.h"
 #include "app/SessionState.h"
 #include "common/AppContext.h"
 #include "common/PictureSteps.h"
@@ -184,7 +185,7 @@ std::optional<QString> CStatQuery::SaveToService() {
         DeviceLink link(app_.hid, app_.session.deviceTable);
         WriteOwnerNickname(link, updated.nickname.toUtf8());
     }
-    if (auto refused = RefusalReason(Ask(app_.transport, ProfileUpdate(TypedProfileBody(updated))))) return refused;
+    if (auto refused = SendProfile(app_, updated)) return refused;
     profileRecord_ = updated;  // only the names differ
 
     if (!pictureChanged_) return std::nullopt;

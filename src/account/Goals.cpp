@@ -1,10 +1,10 @@
 #include "account/Goals.h"
 
 #include "account/CStatQuery.h"
+#include "account/ProfileSave.h"
 #include "common/AppContext.h"
 #include "platform/Interaction.h"
 #include "service/ServiceAnswer.h"
-#include "service/ServiceCall.h"
 
 #include <algorithm>
 
@@ -54,15 +54,7 @@ void Goals::SaveGoals() {
     UserProfile updated = record_;
     updated.goalStep = std::max(LeadingInt(ControlText(kSteps)), kLeastGoal);
     updated.goalDistance = std::max(LeadingInt(ControlText(kDistance)), kLeastGoal);
-    std::optional<QString> refused;
-    {
-        WaitCursor wait(app_.ui);
-        refused = RefusalReason(Ask(app_.transport, ProfileUpdate(TypedProfileBody(updated))));
-    }
-    if (refused) {
-        app_.ui.Error(*refused);  // the dialog stays open with what was typed
-        return;
-    }
+    if (!SaveFromEditor(app_, updated)) return;
     page_.ProfileRecord().goalStep = updated.goalStep;
     page_.ProfileRecord().goalDistance = updated.goalDistance;
     accept();

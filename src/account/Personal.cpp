@@ -1,10 +1,9 @@
 #include "account/Personal.h"
 
 #include "account/CStatQuery.h"
+#include "account/ProfileSave.h"
 #include "common/AppContext.h"
-#include "platform/Interaction.h"
 #include "service/ServiceAnswer.h"
-#include "service/ServiceCall.h"
 
 #include <QButtonGroup>
 #include <QDateEdit>
@@ -59,15 +58,7 @@ void Personal::SaveDetails() {
     updated.weight = values.weight;
     updated.height = values.height;
     updated.length = values.length;
-    std::optional<QString> refused;
-    {
-        WaitCursor wait(app_.ui);
-        refused = RefusalReason(Ask(app_.transport, ProfileUpdate(TypedProfileBody(updated))));
-    }
-    if (refused) {
-        app_.ui.Error(*refused);  // the dialog stays open with what was typed
-        return;
-    }
+    if (!SaveFromEditor(app_, updated)) return;
     UserProfile& record = page_.ProfileRecord();
     record.birthday = updated.birthday;
     record.sex = updated.sex;

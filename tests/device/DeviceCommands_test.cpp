@@ -258,6 +258,18 @@ TEST_F(VirtualDeviceFixture, WholeOperations) {
     EXPECT_EQ(device->RecordCount(), 1);
 }
 
+// A device alone on its own HID layer, as `config` describes it.
+struct OwnDevice {
+    OwnDevice(const Clock& clock, const VirtualR3loConfig& config)
+        : device(std::make_shared<VirtualR3lo>(clock, config)) {
+        backend.Plug(device);
+    }
+    VirtualHidBackend backend;
+    DeviceTable table;
+    DeviceLink link{backend, table};
+    std::shared_ptr<VirtualR3lo> device;
+};
+
 TEST_F(VirtualDeviceFixture, NicknameAndClockNeedAnIdentityReadWhole) {
     // Each fault leaves the identity as it was and the clock unset.
     const struct {
@@ -271,15 +283,11 @@ TEST_F(VirtualDeviceFixture, NicknameAndClockNeedAnIdentityReadWhole) {
         {"other interface names", [](VirtualR3lo&) {}, {.product1 = QStringLiteral("HID-IFC9")}},
     };
     for (const auto& c : cases) {
-        VirtualHidBackend backend;
-        DeviceTable table;
-        DeviceLink link(backend, table);
-        auto device = std::make_shared<VirtualR3lo>(clock_, c.config);
-        backend.Plug(device);
-        const QByteArray before = device->IdentityBytes();
-        c.apply(*device);
-        EXPECT_FALSE(WriteOwnerNickname(link, "ANN")) << c.fault;
-        EXPECT_EQ(device->IdentityBytes(), before) << c.fault;
+        OwnDevice d(clock_, c.config);
+        const QByteArray before = d.device->IdentityBytes();
+        c.apply(*d.device);
+        EXPECT_FALSE(WriteOwnerNickname(d.link, "ANN")) << c.fault;
+        EXPECT_EQ(d.device->IdentityBytes(), before) << c.fault;
     }
 }
 
@@ -294,15 +302,11 @@ TEST_F(VirtualDeviceFixture, ClockFailuresAreReported) {
         {"another maker's device", [](VirtualR3lo&) {}, {.manufacturer = QStringLiteral("Other")}},
     };
     for (const auto& c : cases) {
-        VirtualHidBackend backend;
-        DeviceTable table;
-        DeviceLink link(backend, table);
-        auto device = std::make_shared<VirtualR3lo>(clock_, c.config);
-        backend.Plug(device);
-        const auto before = device->ClockBytes();
-        c.apply(*device);
-        EXPECT_EQ(SetDeviceClock(link, clock_), kOperationFailed) << c.fault;
-        EXPECT_EQ(device->ClockBytes(), before) << c.fault;
+        OwnDevice d(clock_, c.config);
+        const auto before = d.device->ClockBytes();
+        c.apply(*d.device);
+        EXPECT_EQ(SetDeviceClock(d.link, clock_), kOperationFailed) << c.fault;
+        EXPECT_EQ(d.device->ClockBytes(), before) << c.fault;
     }
 }
 

@@ -32,6 +32,14 @@ protected:
         for (const auto& steps : (*month)["stepsdetail"]) days += steps.asInt() > 0 ? 1 : 0;
         return days;
     }
+    // Unplugs the device (an upload is owed again) and plugs it back in.
+    void Replug(const CWalkoraDlg& window, const std::shared_ptr<VirtualR3lo>& device) {
+        hid_.Unplug(device);
+        Deliver();
+        EXPECT_TRUE(window.SyncPending());
+        hid_.Plug(device);
+        Deliver();
+    }
     // Types into the Login dialog and presses "Login", as a person would.
     void TypeAndLogIn(Login& login, const QString& email, const QString& password) {
         login.ControlAs<QLineEdit>(Login::kEmail)->setText(email);
@@ -97,11 +105,7 @@ TEST_F(ShellTest, PairedDeviceUploadsOnceWhenTheWindowOpens) {
     std::vector<std::unique_ptr<QSignalSpy>> reloads;
     for (int page = 0; page < ActiTabCtrl::kPages; ++page)
         reloads.push_back(std::make_unique<QSignalSpy>(tabs.PageAt(page), &TabPage::Reloaded));
-    hid_.Unplug(device);
-    Deliver();
-    EXPECT_TRUE(window.SyncPending());
-    hid_.Plug(device);
-    Deliver();
+    Replug(window, device);
     EXPECT_FALSE(window.SyncPending());
     for (int page = 0; page < ActiTabCtrl::kPages; ++page) {
         const bool fetches =
@@ -188,11 +192,7 @@ TEST_F(ShellTest, UnpairedDeviceIsReportedAndFailedUploadsRetried) {
 
     // Paired meanwhile: the next device change uploads what is owed.
     Store(kAnn, QString::fromLatin1(device->Config().deviceId));
-    hid_.Unplug(device);
-    Deliver();
-    EXPECT_TRUE(window.SyncPending());
-    hid_.Plug(device);
-    Deliver();
+    Replug(window, device);
     EXPECT_FALSE(window.SyncPending());
     EXPECT_EQ(DaysAtService(kAnn), 3);
     EXPECT_EQ(ui_.boxes.size(), 1u);

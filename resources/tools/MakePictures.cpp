@@ -2,7 +2,7 @@
 // fonts-symbola, free for any use): the 24 activity-type pictograms (48 x 48,
 // a black figure on a transparent ground), the five summary pictures
 // (88 x 88), the calendar and camera icons, the default person picture
-// (200 x 200), the Settings page's buttons and the preferred activities'
+// (200 x 200), the activity and group lists' marks, the Settings page's buttons and the preferred activities'
 // marks, the program's icon (a white walker on a green rounded square,
 // 16 to 256 pixels), and the eight pages of the agreement (568 x 736) typeset from
 // agreement/agreement.txt in Liberation Sans. Run through
@@ -159,6 +159,48 @@ int main(int argc, char* argv[]) {
     if (!tick.save(out + QStringLiteral("/settings/ticked.png")) ||
         !blank.save(out + QStringLiteral("/settings/blank.png")))
         return 1;
+
+    // The activity and group lists' pictures, 48 x 48: the delete mark (a red
+    // disc with a white cross), a person without a picture (a grey silhouette
+    // on grey), and the add button's green plus (32 x 32, transparent).
+    QDir(out).mkpath(QStringLiteral("social"));
+    {
+        QImage mark(48, 48, QImage::Format_RGB32);
+        mark.fill(Qt::white);
+        QPainter painter(&mark);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xF9, 0x01, 0x01));
+        painter.drawEllipse(QPointF(24, 24), 16, 16);
+        painter.setPen(QPen(Qt::white, 4.5, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(18, 18), QPointF(30, 30));
+        painter.drawLine(QPointF(30, 18), QPointF(18, 30));
+        painter.end();
+        QImage nobody(48, 48, QImage::Format_RGB32);
+        nobody.fill(QColor(0xC8, 0xC8, 0xC8));
+        painter.begin(&nobody);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x8C, 0x8C, 0x8C));
+        painter.drawEllipse(QPointF(24, 18), 9, 10);
+        painter.drawEllipse(QRectF(8, 30, 32, 36));
+        painter.end();
+        QImage add(32, 32, QImage::Format_ARGB32);
+        add.fill(Qt::transparent);
+        painter.begin(&add);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x00, 0x93, 0x3B));
+        painter.drawEllipse(QPointF(16, 16), 14, 14);
+        painter.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(16, 9), QPointF(16, 23));
+        painter.drawLine(QPointF(9, 16), QPointF(23, 16));
+        painter.end();
+        if (!mark.save(out + QStringLiteral("/social/delete.png")) ||
+            !nobody.save(out + QStringLiteral("/social/nobody.png")) ||
+            !add.save(out + QStringLiteral("/social/add.png")))
+            return 1;
+    }
 
     // The program's icon in the sizes desktops ask for.
     QDir(out).mkpath(QStringLiteral("icon"));

@@ -4,7 +4,6 @@
 #include "account/ProfileSave.h"
 #include "common/AppContext.h"
 #include "platform/ActionError.h"
-#include "service/ServiceAnswer.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
@@ -27,25 +26,6 @@ WindowTemplate Template() {
 }
 
 }  // namespace
-
-Activity::Flags PreferredActivities(const QString& text) {
-    Activity::Flags flags{};
-    flags[0] = 1;
-    const QStringList pieces = text.left(119).split(QLatin1Char(','), Qt::SkipEmptyParts);
-    for (qsizetype i = 0; i < pieces.size() && i < ActivityType::kCount; ++i)
-        flags[static_cast<std::size_t>(i)] = LeadingInt(pieces[i]);
-    return flags;
-}
-
-std::array<int, 3> ActivityColumnWidths(float dpiScale) {
-    return {static_cast<int>(50 * dpiScale), static_cast<int>(180 * dpiScale), static_cast<int>(50 * dpiScale)};
-}
-
-QString PreferredActivitiesText(const Activity::Flags& flags) {
-    QStringList pieces;
-    for (int flag : flags) pieces << QString::number(flag);
-    return pieces.join(QLatin1Char(','));
-}
 
 Activity::Activity(AppContext& app, CStatQuery& page)
     : TemplateDialog(Template(), app.ui), app_(app), page_(page), record_(page.ProfileRecord()) {

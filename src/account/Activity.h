@@ -17,7 +17,7 @@ class Activity final : public TemplateDialog {
     Q_OBJECT
 public:
     enum Id { kSave = 1, kList = 1031 };
-    using Flags = std::array<int, ActivityType::kCount>;
+    using Flags = ActivityFlags;
 
     Activity(AppContext& app, CStatQuery& page);
 
@@ -33,13 +33,3 @@ private:
     UserProfile record_;
     Flags flags_{};
 };
-
-// The flags of an "activityArrayData" text: walking on and the rest off,
-// then the numbers of the text (its first 119 characters, split at ",",
-// empty pieces skipped) over flags 0, 1, 2 ...
-Activity::Flags PreferredActivities(const QString& text);
-// "1,0,0,..." : every flag with "%d", comma-separated.
-QString PreferredActivitiesText(const Activity::Flags& flags);
-// The list's three column widths in pixels: 50, 180 and 50 times the
-// display's scale, cut to whole pixels.
-std::array<int, 3> ActivityColumnWidths(float dpiScale);

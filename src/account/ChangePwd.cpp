@@ -2,6 +2,7 @@
 
 #include "app/SessionState.h"
 #include "common/AppContext.h"
+#include "common/NoteLook.h"
 #include "platform/Interaction.h"
 #include "platform/ScopeExit.h"
 #include "service/ServiceAnswer.h"
@@ -35,11 +36,6 @@ WindowTemplate Template() {
 }
 
 }  // namespace
-
-void NoteLook(TemplateDialog& dialog, std::initializer_list<int> ids) {
-    const QFont small = TemplateFont(QStringLiteral("Microsoft Sans Serif"), 8);
-    for (int id : ids) dialog.SetStaticLook(id, kNoteBlue, small);
-}
 
 void ResetPassword(AppContext& app, const TemplateDialog& dialog) {
     const QString email = dialog.ControlText(1007);

@@ -31,7 +31,3 @@ private:
 // "Reset Password", shared by the Login dialog and ChangePwd: the e-mail of
 // control 1007 of `dialog`, a confirmation, and the request only on OK.
 void ResetPassword(AppContext& app, const TemplateDialog& dialog);
-
-// The blue 8-point notes of the account dialogs.
-inline const QColor kNoteBlue(21, 126, 251);
-void NoteLook(TemplateDialog& dialog, std::initializer_list<int> ids);

@@ -5,6 +5,7 @@
 #include "account/Regist.h"
 #include "app/SessionState.h"
 #include "common/AppContext.h"
+#include "common/NoteLook.h"
 #include "device/DeviceCommands.h"
 #include "platform/Interaction.h"
 #include "service/ServiceAnswer.h"

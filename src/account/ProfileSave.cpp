@@ -1,6 +1,7 @@
 #include "account/ProfileSave.h"
 
 #include "common/AppContext.h"
+#include "common/SendAndReport.h"
 #include "platform/Interaction.h"
 #include "service/ServiceCall.h"
 #include "service/UserProfile.h"
@@ -11,9 +12,5 @@ std::optional<QString> SendProfile(AppContext& app, const UserProfile& profile) 
 }
 
 bool SaveFromEditor(AppContext& app, const UserProfile& updated) {
-    if (const auto refused = SendProfile(app, updated)) {
-        app.ui.Error(*refused);  // the editor stays open with what was typed
-        return false;
-    }
-    return true;
+    return SendAndReport(app, ProfileUpdate(TypedProfileBody(updated)));
 }

@@ -3,6 +3,7 @@
 #include "account/ChangePwd.h"
 #include "account/MeasureFields.h"
 #include "common/AppContext.h"
+#include "common/NoteLook.h"
 #include "common/PictureSteps.h"
 #include "platform/Interaction.h"
 #include "service/ServiceApi.h"

@@ -1,5 +1,9 @@
 #include "common/ActivityType.h"
 
+#include "service/ServiceAnswer.h"
+
+#include <QStringList>
+
 namespace {
 
 struct Type {
@@ -47,3 +51,22 @@ QString Picture(int type) {
 }
 
 }  // namespace ActivityType
+
+ActivityFlags PreferredActivities(const QString& text) {
+    ActivityFlags flags{};
+    flags[0] = 1;
+    const QStringList pieces = text.left(119).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < pieces.size() && i < ActivityType::kCount; ++i)
+        flags[static_cast<std::size_t>(i)] = LeadingInt(pieces[i]);
+    return flags;
+}
+
+std::array<int, 3> ActivityColumnWidths(float dpiScale) {
+    return {static_cast<int>(50 * dpiScale), static_cast<int>(180 * dpiScale), static_cast<int>(50 * dpiScale)};
+}
+
+QString PreferredActivitiesText(const ActivityFlags& flags) {
+    QStringList pieces;
+    for (int flag : flags) pieces << QString::number(flag);
+    return pieces.join(QLatin1Char(','));
+}

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <array>
+
 // The 24 activity types, id 0 to 23 in a fixed order: the "type" of an
 // activity and the index into the profile's preferred-activity flags.
 namespace ActivityType {
@@ -14,3 +16,16 @@ QString Name(int type);
 QString Picture(int type);
 
 }  // namespace ActivityType
+
+// The preferred-activity flags of a profile, one per type; 1 means chosen.
+using ActivityFlags = std::array<int, ActivityType::kCount>;
+
+// The flags of an "activityArrayData" text: walking on and the rest off,
+// then the numbers of the text (its first 119 characters, split at ",",
+// empty pieces skipped) over flags 0, 1, 2 ...
+ActivityFlags PreferredActivities(const QString& text);
+// "1,0,0,..." : every flag with "%d", comma-separated.
+QString PreferredActivitiesText(const ActivityFlags& flags);
+// The three column widths of a list of types, in pixels: 50, 180 and 50
+// times the display's scale, cut to whole pixels.
+std::array<int, 3> ActivityColumnWidths(float dpiScale);

@@ -33,7 +33,14 @@ void TabPage::FetchRound(const std::function<void()>& fetch) {
 }
 
 std::optional<Json::Value> TabPage::AskForPage(const ServiceRequest& request) {
-    auto answer = Ask(app_.transport, request);
+    return Noted(Ask(app_.transport, request));
+}
+
+std::optional<Json::Value> TabPage::AskListForPage(const ServiceRequest& request) {
+    return Noted(AskList(app_.transport, request));
+}
+
+std::optional<Json::Value> TabPage::Noted(std::optional<Json::Value> answer) {
     if (!answer) unanswered_ = true;
     return answer;
 }

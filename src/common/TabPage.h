@@ -52,10 +52,14 @@ protected:
     void FetchRound(const std::function<void()>& fetch);
     // A request of a round: Ask, remembering when no answer came.
     std::optional<Json::Value> AskForPage(const ServiceRequest& request);
+    // The same for an answer that is an array.
+    std::optional<Json::Value> AskListForPage(const ServiceRequest& request);
 
     AppContext& app_;
 
 private:
+    std::optional<Json::Value> Noted(std::optional<Json::Value> answer);
+
     int roundDepth_ = 0;
     bool unanswered_ = false;
 };

@@ -4,6 +4,7 @@
 #include "platform/Interaction.h"
 
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
 #include <QGroupBox>
@@ -12,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -19,6 +21,7 @@
 #include <QStylePainter>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTimeEdit>
 #include <QTimerEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -63,7 +66,10 @@ protected:
     }
 };
 
-bool IsEdit(QWidget* w) { return qobject_cast<QLineEdit*>(w) || qobject_cast<QDateEdit*>(w); }
+bool IsEdit(QWidget* w) {
+    return qobject_cast<QLineEdit*>(w) || qobject_cast<QDateTimeEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+           qobject_cast<QComboBox*>(w);
+}
 
 // Up and down arrows beside an edit; the edit's own arrow keys press them.
 class SpinArrows final : public QWidget {
@@ -206,6 +212,18 @@ TemplateDialog::TemplateDialog(const WindowTemplate& layout, Interaction& intera
             case ControlKind::DateEdit:
                 w = new QDateEdit(this);
                 break;
+            case ControlKind::TimeEdit:
+                w = new QTimeEdit(this);
+                break;
+            case ControlKind::ComboBox:
+                w = new QComboBox(this);
+                break;
+            case ControlKind::NoteEdit: {
+                auto* note = new QPlainTextEdit(this);
+                note->setTabChangesFocus(true);
+                w = note;
+                break;
+            }
             case ControlKind::Radio:
                 w = new QRadioButton(c.text, this);
                 break;
@@ -251,6 +269,7 @@ QString TemplateDialog::ControlText(int id) const {
     QWidget* w = Control(id);
     if (auto* label = qobject_cast<QLabel*>(w)) return label->text();
     if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text();
+    if (auto* note = qobject_cast<QPlainTextEdit*>(w)) return note->toPlainText();
     if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text();
     return {};
 }
@@ -262,6 +281,7 @@ void TemplateDialog::SetControlText(int id, const QString& text) {
         FitStatic(label);
     }
     if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->setText(text);
+    if (auto* note = qobject_cast<QPlainTextEdit*>(w)) note->setPlainText(text);
     if (auto* button = qobject_cast<QPushButton*>(w)) button->setText(text);
 }
 

@@ -26,6 +26,9 @@ enum class ControlKind {
     TabControl,
     MonthCalendar,
     DateEdit,  // a date with spin arrows, no calendar
+    TimeEdit,  // a time of day with spin arrows
+    ComboBox,  // a drop-down list to choose from
+    NoteEdit,  // several lines; Enter starts a new one
     Radio,
     Frame,        // an empty box
     ImageButton,  // flat, hand cursor; its text is the picture's resource path

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-std::optional<Json::Value> ParseAnswer(const QByteArray& text) {
+std::optional<Json::Value> ParseJson(const QByteArray& text) {
     Json::CharReaderBuilder builder;
     builder["collectComments"] = false;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
@@ -21,7 +21,12 @@ std::optional<Json::Value> ParseAnswer(const QByteArray& text) {
     } catch (const std::exception&) {
         return std::nullopt;  // deeper than the reader's stack limit, and the like
     }
-    if (!root.isObject()) return std::nullopt;
+    return root;
+}
+
+std::optional<Json::Value> ParseAnswer(const QByteArray& text) {
+    auto root = ParseJson(text);
+    if (!root || !root->isObject()) return std::nullopt;
     return root;
 }
 

@@ -18,6 +18,8 @@
 // does not parse, or its root is not an object.
 std::optional<Json::Value> ParseAnswer(std::size_t length, const AnswerBuffer& answer);
 std::optional<Json::Value> ParseAnswer(const QByteArray& text);
+// Any JSON text, whatever its root; nothing when it does not parse.
+std::optional<Json::Value> ParseJson(const QByteArray& text);
 
 // A value as text: strings as they are, numbers in decimal (reals in their
 // shortest exact form), true/false; null, arrays and objects as "".

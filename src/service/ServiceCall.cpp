@@ -52,6 +52,14 @@ std::optional<Json::Value> Ask(const HttpTransport& transport, const ServiceRequ
     return ParseAnswer(*bytes);
 }
 
+std::optional<Json::Value> AskList(const HttpTransport& transport, const ServiceRequest& request) {
+    const auto bytes = Exchange(transport, request);
+    if (!bytes) return std::nullopt;
+    auto root = ParseJson(*bytes);
+    if (!root || !root->isArray()) return std::nullopt;
+    return root;
+}
+
 void Tell(const HttpTransport& transport, const ServiceRequest& request) { (void)Ask(transport, request); }
 
 bool IsAccepted(const std::optional<Json::Value>& answer) { return answer && ReturnCode(*answer) == 0; }

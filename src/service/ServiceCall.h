@@ -40,6 +40,8 @@ struct ServiceRequest {
 std::optional<QByteArray> Exchange(const HttpTransport& transport, const ServiceRequest& request);
 // The answer as a JSON object; nothing when none came or it is no object.
 std::optional<Json::Value> Ask(const HttpTransport& transport, const ServiceRequest& request);
+// An answer whose root is an array (the day's activities); nothing otherwise.
+std::optional<Json::Value> AskList(const HttpTransport& transport, const ServiceRequest& request);
 // Sends a request whose answer is read but not acted on.
 void Tell(const HttpTransport& transport, const ServiceRequest& request);
 // An answer came and its "returnCode" is 0.

@@ -125,7 +125,7 @@ void ActivityAdd::SaveActivity() {
     const int type = listed ? listed_[static_cast<std::size_t>(chosen_)] : 0;
     const int alert = ControlAs<QRadioButton>(kAlertOff)->isChecked()  ? 0
                       : ControlAs<QRadioButton>(kAlert30)->isChecked() ? 1
-                                                                        : 2;
+                                                                       : 2;
     const ServiceApi::NewActivity activity{.email = self,
                                            .title = listed ? ActivityType::Name(type) : QString(),
                                            .start = QuarterHourText(date_, ControlAs<QTimeEdit>(kStart)->time()),
@@ -135,7 +135,6 @@ void ActivityAdd::SaveActivity() {
                                            .member = TrimCommas(invited),
                                            .local = ControlText(kLocation),
                                            .note = ControlText(kNote)};
-    if (SendAndReport(app_,
-                      ServiceRequest::PostForm(ServiceApi::ActivityPath(), ServiceApi::ActivityBody(activity))))
+    if (SendAndReport(app_, ServiceRequest::PostForm(ServiceApi::ActivityPath(), ServiceApi::ActivityBody(activity))))
         accept();
 }

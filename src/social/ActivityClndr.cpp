@@ -3,8 +3,8 @@
 #include "app/SessionState.h"
 #include "common/ActivityType.h"
 #include "common/AppContext.h"
-#include "platform/Clock.h"
 #include "platform/ActionError.h"
+#include "platform/Clock.h"
 #include "platform/Interaction.h"
 #include "platform/ScopeExit.h"
 #include "service/ServiceAnswer.h"
@@ -38,8 +38,8 @@ WindowTemplate Template() {
 
 // A picture as the lists show it: exactly 48 x 48, stretched without smoothing.
 QIcon ListPicture(const QImage& image) {
-    return QIcon(QPixmap::fromImage(
-        image.scaled(kPictureSide, kPictureSide, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+    return QIcon(
+        QPixmap::fromImage(image.scaled(kPictureSide, kPictureSide, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
 }
 
 void SetUpList(QTableWidget& list, std::initializer_list<std::pair<int, Qt::Alignment>> columns, float scale) {
@@ -124,7 +124,8 @@ void ActivityClndr::ShowActivities() {
     for (int i = 0; i < static_cast<int>(day_.size()); ++i) {
         const ActivityRecord& r = day_[static_cast<std::size_t>(i)];
         QString title = r.title;
-        list->setItem(i, 0, Cell(title.replace(QLatin1Char('+'), QLatin1Char(' ')), QIcon(ActivityType::Picture(r.type))));
+        list->setItem(i, 0,
+                      Cell(title.replace(QLatin1Char('+'), QLatin1Char(' ')), QIcon(ActivityType::Picture(r.type))));
         list->setItem(i, 1, Cell(ClockTime(r.start), {}, Qt::AlignHCenter));
         list->setItem(i, 2, Cell(ClockTime(r.end), {}, Qt::AlignHCenter));
         list->setItem(i, 3, Cell(QString(), QIcon(kDeleteMark), Qt::AlignHCenter));
@@ -179,7 +180,10 @@ void ActivityClndr::Reselect() {
     auto* list = ControlAs<QTableWidget>(kActivities);
     list->setFocus();
     list->clearSelection();
-    if (selected_ >= 0 && selected_ < list->rowCount()) list->selectRow(selected_);
+    if (selected_ >= 0 && selected_ < list->rowCount())
+        list->selectRow(selected_);
+    else
+        list->setCurrentItem(nullptr);  // no cell looks chosen either
 }
 
 void ActivityClndr::ClickActivity(int row, int column) {
@@ -190,9 +194,9 @@ void ActivityClndr::ClickActivity(int row, int column) {
         ShowActivities();
     }
     if (column != 3) return;
-    const auto answer = app_.ui.MessageBox({QStringLiteral("Do you want to delete this activity?"),
-                                            QStringLiteral("Delete activity"), Interaction::Icon::Question,
-                                            Interaction::Buttons::OkCancel, Interaction::Button::Cancel});
+    const auto answer =
+        app_.ui.MessageBox({QStringLiteral("Do you want to delete this activity?"), QStringLiteral("Delete activity"),
+                            Interaction::Icon::Question, Interaction::Buttons::OkCancel, Interaction::Button::Cancel});
     if (answer != Interaction::Button::Ok) return;
     Tell(app_.transport, ServiceRequest::PostForm(ServiceApi::ActivityDeletePath(),
                                                   ServiceApi::ActivityDeleteBody(selectedSn_, app_.session.userEmail)));
@@ -205,17 +209,17 @@ void ActivityClndr::ClickMember(int row, int column) {
     ScopeExit reselect{[this] { Reselect(); }};
     auto* members = ControlAs<QTableWidget>(kMembers);
     if (!OwnsSelected() || row <= 0 || column != 1 || !members->item(row, 0)) return;
-    const auto answer = app_.ui.MessageBox({QStringLiteral("Do you want to remove this member?"),
-                                            QStringLiteral("Delete member"), Interaction::Icon::Question,
-                                            Interaction::Buttons::OkCancel, Interaction::Button::Cancel});
+    const auto answer =
+        app_.ui.MessageBox({QStringLiteral("Do you want to remove this member?"), QStringLiteral("Delete member"),
+                            Interaction::Icon::Question, Interaction::Buttons::OkCancel, Interaction::Button::Cancel});
     if (answer != Interaction::Button::Ok) return;
     const QString needle = QLatin1Char(',') + members->item(row, 0)->text() + QLatin1Char(',');
     QString list = QLatin1Char(',') + members_ + QLatin1Char(',');
     list.replace(needle, QStringLiteral(","));
     const QString remaining = TrimCommas(list);
-    const auto refused = RefusalReason(Ask(
-        app_.transport, ServiceRequest::PostForm(ServiceApi::ActivityUpdatePath(),
-                                                 ServiceApi::ActivityUpdateBody(selectedSn_, remaining))));
+    const auto refused = RefusalReason(
+        Ask(app_.transport, ServiceRequest::PostForm(ServiceApi::ActivityUpdatePath(),
+                                                     ServiceApi::ActivityUpdateBody(selectedSn_, remaining))));
     // Refused or not, the page shows what the service holds, never a list
     // it only made itself.
     if (refused) app_.ui.Error(*refused);

@@ -27,10 +27,14 @@
 #include "service/ServiceCall.h"
 #include "service/UserProfile.h"
 #include "sim/VirtualHidBackend.h"
+#include "social/ActivityAdd.h"
+#include "social/ActivityClndr.h"
+#include "social/ActivityUpdate.h"
 #include "store/KeyValueStore.h"
 #include "store/StoredAccount.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -45,6 +49,7 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimeEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -136,6 +141,12 @@ public:
                 Shoot(*facts, QStringLiteral("my-facts-imperial"));
                 facts->ControlAs<QRadioButton>(MeasureFields::kMetric)->click();
                 facts->ControlAs<QPushButton>(Personal::kSave)->click();
+            } else if (auto* add = qobject_cast<ActivityAdd*>(&dialog)) {
+                PlanActivity(*add);
+            } else if (auto* invite = qobject_cast<ActivityUpdate*>(&dialog)) {
+                invite->SetControlText(ActivityUpdate::kInvite, QStringLiteral("ann@r3lo.example"));
+                Shoot(*invite, QStringLiteral("inviting-members"));
+                invite->ControlAs<QPushButton>(ActivityUpdate::kSave)->click();
             } else if (auto* goals = qobject_cast<Goals*>(&dialog)) {
                 SetGoals(*goals);
             } else if (auto* activities = qobject_cast<Activity*>(&dialog)) {
@@ -241,6 +252,8 @@ private:
         Check(insights->ValueOf(Insights::kPeerSteps) > 0 && insights->ValueOf(Insights::kBestSteps) > 0,
               QStringLiteral("the Insights page compares with the other users and the best day"));
         VisitSettings(main, *static_cast<CStatQuery*>(tabs.PageAt(ActiTabCtrl::kSettings)));
+        tabs.Tabs()->setCurrentIndex(ActiTabCtrl::kActivities);
+        VisitActivities(main, *static_cast<ActivityClndr*>(tabs.PageAt(ActiTabCtrl::kActivities)));
         tabs.Tabs()->setCurrentIndex(0);
         ShowYesterday(main, *static_cast<DailyReport*>(tabs.PageAt(ActiTabCtrl::kDaily)));
 
@@ -278,6 +291,66 @@ private:
                   profile->goalDistance == 8000 && profile->weight == 64.0f &&
                   profile->activityArrayData.startsWith(QStringLiteral("1,0,0,1,0,0,0,0,0,0,0,0,0,0,0,1,")),
               QStringLiteral("the service holds the names, the goals, the measures and the activities"));
+    }
+
+    // Today's activities with their people; a new one planned with a group
+    // and an e-mail; one more member invited and one removed; the new one
+    // deleted; a day back and forth. Each step is checked at the service.
+    void VisitActivities(CWalkoraDlg& main, ActivityClndr& calendar) {
+        auto* list = calendar.ControlAs<QTableWidget>(ActivityClndr::kActivities);
+        Check(list->rowCount() == 2, QStringLiteral("the Activities page lists today's two activities"));
+        if (list->rowCount() == 0) return;
+        Click(list->viewport(), list->visualItemRect(list->item(0, 0)).center());
+        auto* members = calendar.ControlAs<QTableWidget>(ActivityClndr::kMembers);
+        Check(members->rowCount() == 3, QStringLiteral("selecting one lists its owner and members"));
+        Shoot(main, QStringLiteral("activities-selected"));
+
+        calendar.ControlAs<QPushButton>(ActivityClndr::kAdd)->click();
+        const auto mine = std::find_if(calendar.Day().begin(), calendar.Day().end(), [](const ActivityRecord& r) {
+            return r.email == QLatin1String(ReferenceService::kDemoEmail);
+        });
+        Check(mine != calendar.Day().end() && mine->member == QStringLiteral("bob@r3lo.example,cy@r3lo.example"),
+              QStringLiteral("the planned activity is at the service with the group's people"));
+        if (mine == calendar.Day().end()) return;
+        const int row = static_cast<int>(mine - calendar.Day().begin());
+        Click(list->viewport(), list->visualItemRect(list->item(row, 0)).center());
+        calendar.ControlAs<QPushButton>(ActivityClndr::kInvite)->click();
+        Check(calendar.SelectedMembers() == QStringLiteral("bob@r3lo.example,cy@r3lo.example,ann@r3lo.example"),
+              QStringLiteral("one more member is invited"));
+        ui_.answers = {Interaction::Button::Ok};
+        Click(members->viewport(), members->visualItemRect(members->item(2, 1)).center());
+        Check(calendar.SelectedMembers() == QStringLiteral("bob@r3lo.example,ann@r3lo.example"),
+              QStringLiteral("the owner removes a member"));
+        Shoot(main, QStringLiteral("activities-mine"));
+        ui_.answers = {Interaction::Button::Ok};
+        Click(list->viewport(), list->visualItemRect(list->item(row, 3)).center());
+        Check(calendar.Day().size() == 2 && calendar.Selected() == -1,
+              QStringLiteral("the new activity is deleted after the question"));
+        const QString today = calendar.ControlText(ActivityClndr::kTitle);
+        calendar.ControlAs<QPushButton>(DatedPage::kPrevious)->click();
+        calendar.ControlAs<QPushButton>(DatedPage::kNext)->click();
+        Check(calendar.ControlText(ActivityClndr::kTitle) == today && list->rowCount() == 2,
+              QStringLiteral("a day back and forth shows today again"));
+    }
+
+    void PlanActivity(ActivityAdd& add) {
+        // Running (a preferred type since the Settings visit), 10:00 to
+        // 10:30, the joined group "Morning runners".
+        auto* types = add.ControlAs<QTableWidget>(ActivityAdd::kTypes);
+        const auto& listed = add.ListedTypes();
+        const auto running = std::find(listed.begin(), listed.end(), 15);
+        if (running != listed.end()) {
+            const int row = static_cast<int>(running - listed.begin());
+            types->scrollToItem(types->item(row, 0));
+            Click(types->viewport(), types->visualItemRect(types->item(row, 1)).center());
+        }
+        add.ControlAs<QTimeEdit>(ActivityAdd::kStart)->setTime(QTime(10, 0));
+        add.ControlAs<QTimeEdit>(ActivityAdd::kEnd)->setTime(QTime(10, 40));
+        auto* box = add.ControlAs<QComboBox>(ActivityAdd::kGroup);
+        box->setCurrentIndex(box->findText(QStringLiteral("Morning runners")));
+        add.SetControlText(ActivityAdd::kLocation, QStringLiteral("Track"));
+        Shoot(add, QStringLiteral("adding-an-activity"));
+        add.ControlAs<QPushButton>(ActivityAdd::kSave)->click();
     }
 
     void SetGoals(Goals& goals) {

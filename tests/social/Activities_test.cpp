@@ -53,6 +53,20 @@ TEST(SocialText, MergeInvitees) {
     }
 }
 
+TEST(SocialText, ChosenGroups) {
+    const GroupChoices groups{{{QStringLiteral("Mine"), QStringLiteral("me@x.org"), QStringLiteral("b,me@x.org")}},
+                              {{QStringLiteral("Theirs"), QStringLiteral("d@x.org"), QStringLiteral("me@x.org,e")}}};
+    const struct {
+        int boxIndex;
+        const char* invited;
+    } cases[] = {{0, ""}, {1, "b"}, {2, "d@x.org,e"}, {3, ""}};  // none; owned: its members; joined: owner too
+    for (const auto& c : cases) {
+        QString invited = QStringLiteral(",");
+        MergeChosenGroup(invited, groups, c.boxIndex, QStringLiteral("me@x.org"));
+        EXPECT_EQ(TrimCommas(invited), QString::fromUtf8(c.invited)) << c.boxIndex;
+    }
+}
+
 TEST(ActivityAnswers, RecordsAndTimes) {
     Json::Value day(Json::arrayValue);
     day.append(5);  // not an activity

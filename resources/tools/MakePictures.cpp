@@ -236,6 +236,31 @@ int main(int argc, char* argv[]) {
     }
     if (!person.save(out + QStringLiteral("/Person.jpg"), "JPG", 90)) return 1;
 
+    // Three grey figures on grey: the default group picture (Group.jpg,
+    // 240 x 240, a file like Person.jpg) and a group without a picture in the
+    // lists (48 x 48).
+    for (const auto& [file, side] : {std::pair{"/Group.jpg", 240}, std::pair{"/social/group.png", 48}}) {
+        QImage group(side, side, QImage::Format_RGB32);
+        group.fill(QColor(0xE0, 0xE0, 0xE0));
+        QPainter painter(&group);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        const double u = side / 48.0;
+        const struct {
+            double x, y, scale;
+            QColor colour;
+        } figures[] = {{12, 20, 0.75, QColor(0xA8, 0xA8, 0xA8)},
+                       {36, 20, 0.75, QColor(0xA8, 0xA8, 0xA8)},
+                       {24, 22, 1.0, QColor(0x8C, 0x8C, 0x8C)}};
+        for (const auto& f : figures) {
+            painter.setBrush(f.colour);
+            painter.drawEllipse(QPointF(f.x * u, f.y * u - 8 * f.scale * u), 6 * f.scale * u, 6.5 * f.scale * u);
+            painter.drawEllipse(QRectF((f.x - 11 * f.scale) * u, (f.y + 1) * u, 22 * f.scale * u, 30 * f.scale * u));
+        }
+        painter.end();
+        if (!group.save(out + QLatin1String(file))) return 1;
+    }
+
     // The agreement, one page per section.
     QFile text(out + QStringLiteral("/agreement/agreement.txt"));
     if (!text.open(QIODevice::ReadOnly)) {

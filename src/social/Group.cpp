@@ -53,14 +53,12 @@ std::vector<GroupRecord> Records(const Json::Value& list) {
     std::vector<GroupRecord> records;
     if (!list.isArray()) return records;
     for (const Json::Value& g : list)
-        records.push_back({MemberInt(g, "sn"), MemberText(g, "name"), MemberText(g, "email"),
-                           MemberText(g, "invited"), MemberText(g, "member"), MemberText(g, "icon")});
+        records.push_back({MemberInt(g, "sn"), MemberText(g, "name"), MemberText(g, "email"), MemberText(g, "invited"),
+                           MemberText(g, "member"), MemberText(g, "icon")});
     return records;
 }
 
-QStringList People(const QString& text) {
-    return PercentDecodeLower(text).split(QLatin1Char(','), Qt::SkipEmptyParts);
-}
+QStringList People(const QString& text) { return PercentDecodeLower(text).split(QLatin1Char(','), Qt::SkipEmptyParts); }
 
 }  // namespace
 
@@ -108,7 +106,8 @@ void Group::LoadGroups() {
     ScopeExit pictures{[this] {
         groupPictures_.clear();
         for (const auto* table : {&tables_.own, &tables_.joined, &tables_.invitations})
-            for (const GroupRecord& g : *table) groupPictures_.push_back(Picture(QStringLiteral("Group"), g.icon, kNoGroupPicture));
+            for (const GroupRecord& g : *table)
+                groupPictures_.push_back(Picture(QStringLiteral("Group"), g.icon, kNoGroupPicture));
     }};
     const auto answer = AskForPage(ServiceRequest::Get(ServiceApi::GroupQueryPath(app_.session.userEmail)));
     if (IsAccepted(answer)) tables_ = GroupsFromAnswer(*answer);
@@ -121,8 +120,8 @@ QIcon Group::Picture(const QString& kind, const QString& id, const QString& fall
         if (bytes && !bytes->isEmpty()) picture = QImage::fromData(*bytes);
     }
     if (picture.isNull()) picture = QImage(fallback);  // none, or one that does not decode
-    return QIcon(QPixmap::fromImage(
-        picture.scaled(kPictureSide, kPictureSide, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+    return QIcon(
+        QPixmap::fromImage(picture.scaled(kPictureSide, kPictureSide, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
 }
 
 void Group::ShowGroups() {
@@ -156,7 +155,9 @@ const GroupRecord* Group::SelectedGroup() const {
     return nullptr;
 }
 
-bool Group::SelectedIsOwned() const { return selected_ >= 0 && static_cast<std::size_t>(selected_) < tables_.own.size(); }
+bool Group::SelectedIsOwned() const {
+    return selected_ >= 0 && static_cast<std::size_t>(selected_) < tables_.own.size();
+}
 
 QString Group::LookUpMemberName(const QString& email) {
     const auto answer = Ask(app_.transport, ServiceRequest::Get(ServiceApi::UserNamePath(email)));
@@ -177,22 +178,25 @@ void Group::ShowMembers() {
         memberEmails_.clear();
         return;
     }
-    const GroupRecord g = *group;  // the lookups below may not touch the tables, but keep a copy
+    const GroupRecord g = *group;
     const bool owned = SelectedIsOwned();
     selectedSn_ = g.sn;
     selectedName_ = g.name;
     const QStringList people = People(g.member);
     const QStringList invited = People(g.invited);
     WaitCursor wait(app_.ui);
+    // The pictures first (owner, members, invitees), then the names.
+    std::vector<QIcon> pictures{Picture(QStringLiteral("UserImage"), g.email, kNobody)};
+    for (const QStringList* list : {&people, &invited})
+        for (const QString& email : *list) pictures.push_back(Picture(QStringLiteral("UserImage"), email, kNobody));
 
     members->setUpdatesEnabled(false);
     members->setRowCount(0);
     members->setRowCount(static_cast<int>(people.size()) + 1);
-    members->setItem(0, 0, Cell(LookUpMemberName(g.email), Picture(QStringLiteral("UserImage"), g.email, kNobody)));
+    members->setItem(0, 0, Cell(LookUpMemberName(g.email), pictures[0]));
     memberEmails_.assign(people.begin(), people.end());
     for (int k = 1; k <= people.size(); ++k) {
-        const QString& email = people[k - 1];
-        members->setItem(k, 0, Cell(LookUpMemberName(email), Picture(QStringLiteral("UserImage"), email, kNobody)));
+        members->setItem(k, 0, Cell(LookUpMemberName(people[k - 1]), pictures[static_cast<std::size_t>(k)]));
         members->setItem(k, 1, Cell(QString(), owned ? QIcon(kDeleteMark) : QIcon()));
     }
     members->setUpdatesEnabled(true);
@@ -201,7 +205,7 @@ void Group::ShowMembers() {
     invitees->setRowCount(0);
     invitees->setRowCount(static_cast<int>(invited.size()));
     for (int i = 0; i < invited.size(); ++i) {
-        invitees->setItem(i, 0, Cell(invited[i], Picture(QStringLiteral("UserImage"), invited[i], kNobody)));
+        invitees->setItem(i, 0, Cell(invited[i], pictures[static_cast<std::size_t>(1 + people.size() + i)]));
         invitees->setItem(i, 1, Cell(QString(), owned ? QIcon(kDeleteMark) : QIcon()));
     }
     invitees->setUpdatesEnabled(true);
@@ -239,12 +243,12 @@ void Group::ClickGroup(int row, int column) {
     }
     if (column != 2) return;
     const GroupRecord g = *SelectedGroup();
-    const bool done = SelectedIsOwned()
-                          ? Confirm(QStringLiteral("Do you want to dismiss this group?"),
-                                    QStringLiteral("Dismissing a group"), ServiceApi::GroupDeletePath(), g.sn,
-                                    app_.session.userEmail)
-                          : Confirm(QStringLiteral("Do you want to leave this group?"), QStringLiteral("Leaving a group"),
-                                    ServiceApi::GroupRemoveUserPath(), g.sn, app_.session.userEmail);
+    const bool done =
+        SelectedIsOwned()
+            ? Confirm(QStringLiteral("Do you want to dismiss this group?"), QStringLiteral("Dismissing a group"),
+                      ServiceApi::GroupDeletePath(), g.sn, app_.session.userEmail)
+            : Confirm(QStringLiteral("Do you want to leave this group?"), QStringLiteral("Leaving a group"),
+                      ServiceApi::GroupRemoveUserPath(), g.sn, app_.session.userEmail);
     if (!done) return;
     selected_ = -1;
     Reload(true, true);

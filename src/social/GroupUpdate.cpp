@@ -44,9 +44,9 @@ void GroupUpdate::SendInvitations() {
         WaitCursor wait(app_.ui);
         const QStringList pieces = ControlText(kInvite).left(kMaxText).split(QLatin1Char(','), Qt::SkipEmptyParts);
         for (const QString& piece : pieces) {
-            const auto reason = RefusalReason(Ask(
-                app_.transport,
-                ServiceRequest::PostForm(ServiceApi::GroupInvitePath(), ServiceApi::GroupInviteBody(piece, sn_))));
+            const auto reason =
+                RefusalReason(Ask(app_.transport, ServiceRequest::PostForm(ServiceApi::GroupInvitePath(),
+                                                                           ServiceApi::GroupInviteBody(piece, sn_))));
             if (reason) refused << QStringLiteral("%1: %2").arg(piece, *reason);
         }
     }

@@ -30,6 +30,9 @@
 #include "social/ActivityAdd.h"
 #include "social/ActivityClndr.h"
 #include "social/ActivityUpdate.h"
+#include "social/Group.h"
+#include "social/GroupAdd.h"
+#include "social/GroupUpdate.h"
 #include "store/KeyValueStore.h"
 #include "store/StoredAccount.h"
 
@@ -44,6 +47,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -92,6 +96,7 @@ struct DemoWorld {
             host = options.serviceHost;
         }
         transport = std::make_unique<HttpTransport>(host);
+        if (service) GiveFaces();
         device =
             std::make_shared<VirtualR3lo>(clock, VirtualR3loConfig{.serial = "DEMO-0001", .seed = 2015, .days = 42});
         hid.Plug(device);
@@ -100,6 +105,33 @@ struct DemoWorld {
     }
     ~DemoWorld() {
         if (service) service->Stop();
+    }
+
+    // A picture for each of the other demo users: a coloured square with
+    // their initial, so the people lists show faces.
+    void GiveFaces() {
+        const struct {
+            const char* email;
+            QColor colour;
+        } people[] = {{"ann@r3lo.example", QColor(0xE5, 0x73, 0x73)},
+                      {"bob@r3lo.example", QColor(0x64, 0xB5, 0xF6)},
+                      {"cy@r3lo.example", QColor(0xFF, 0xB7, 0x4D)}};
+        for (const auto& p : people) {
+            QImage face(96, 96, QImage::Format_RGB32);
+            face.fill(p.colour);
+            QPainter painter(&face);
+            painter.setPen(Qt::white);
+            QFont font(QStringLiteral("Liberation Sans"));
+            font.setPixelSize(60);
+            font.setBold(true);
+            painter.setFont(font);
+            painter.drawText(face.rect(), Qt::AlignCenter, QString(QChar(p.email[0])).toUpper());
+            painter.end();
+            const QString file = work.filePath(QStringLiteral("%1.png").arg(QLatin1String(p.email)));
+            if (face.save(file))
+                Tell(*transport, ServiceRequest::PostPicture(ServiceApi::UserImagePath(), QLatin1String(p.email),
+                                                             QStringLiteral("Dummy"), file));
+        }
     }
 
     QTemporaryDir work;
@@ -147,6 +179,21 @@ public:
                 invite->SetControlText(ActivityUpdate::kInvite, QStringLiteral("ann@r3lo.example"));
                 Shoot(*invite, QStringLiteral("inviting-members"));
                 invite->ControlAs<QPushButton>(ActivityUpdate::kSave)->click();
+            } else if (auto* create = qobject_cast<GroupAdd*>(&dialog)) {
+                QImage team(320, 240, QImage::Format_RGB32);
+                team.fill(QColor(0x32, 0xC9, 0x6F));
+                const QString file = QDir(folder_).filePath(QStringLiteral("team-picture.jpg"));
+                team.save(file);
+                ui_.files = {file};
+                create->ControlAs<QPushButton>(GroupAdd::kChoose)->click();
+                create->SetControlText(GroupAdd::kName, QStringLiteral("Evening walkers"));
+                Shoot(*create, QStringLiteral("creating-a-group"));
+                create->ControlAs<QPushButton>(GroupAdd::kSave)->click();
+                QFile::remove(file);
+            } else if (auto* inviteToGroup = qobject_cast<GroupUpdate*>(&dialog)) {
+                inviteToGroup->SetControlText(GroupUpdate::kInvite, QStringLiteral("ann@r3lo.example,cy@r3lo.example"));
+                Shoot(*inviteToGroup, QStringLiteral("inviting-to-the-group"));
+                inviteToGroup->ControlAs<QPushButton>(GroupUpdate::kSave)->click();
             } else if (auto* goals = qobject_cast<Goals*>(&dialog)) {
                 SetGoals(*goals);
             } else if (auto* activities = qobject_cast<Activity*>(&dialog)) {
@@ -254,6 +301,8 @@ private:
         VisitSettings(main, *static_cast<CStatQuery*>(tabs.PageAt(ActiTabCtrl::kSettings)));
         tabs.Tabs()->setCurrentIndex(ActiTabCtrl::kActivities);
         VisitActivities(main, *static_cast<ActivityClndr*>(tabs.PageAt(ActiTabCtrl::kActivities)));
+        tabs.Tabs()->setCurrentIndex(ActiTabCtrl::kGroups);
+        VisitGroups(main, *static_cast<Group*>(tabs.PageAt(ActiTabCtrl::kGroups)));
         tabs.Tabs()->setCurrentIndex(0);
         ShowYesterday(main, *static_cast<DailyReport*>(tabs.PageAt(ActiTabCtrl::kDaily)));
 
@@ -331,6 +380,75 @@ private:
         calendar.ControlAs<QPushButton>(DatedPage::kNext)->click();
         Check(calendar.ControlText(ActivityClndr::kTitle) == today && list->rowCount() == 2,
               QStringLiteral("a day back and forth shows today again"));
+    }
+
+    // The owned group with its people; a new group with a picture, two
+    // invitations and one cancelled; a member removed; the invitation
+    // accepted; the joined group left; the new group dismissed.
+    void VisitGroups(CWalkoraDlg& main, Group& groups) {
+        auto* owned = groups.ControlAs<QTableWidget>(Group::kGroups);
+        auto* invitations = groups.ControlAs<QTableWidget>(Group::kInvitations);
+        auto* members = groups.ControlAs<QTableWidget>(Group::kMembers);
+        auto* invitees = groups.ControlAs<QTableWidget>(Group::kInvitees);
+        auto rowOf = [](QTableWidget* list, const QString& name) {
+            for (int row = 0; row < list->rowCount(); ++row)
+                if (list->item(row, 0) && list->item(row, 0)->text() == name) return row;
+            return -1;
+        };
+        auto click = [](QTableWidget* list, int row, int column) {
+            if (row < 0) return;
+            list->scrollToItem(list->item(row, 0));
+            Click(list->viewport(), list->visualItemRect(list->item(row, column)).center());
+        };
+        auto tables = [this] {
+            const auto answer =
+                Ask(*world_.transport,
+                    ServiceRequest::Get(ServiceApi::GroupQueryPath(QString::fromLatin1(ReferenceService::kDemoEmail))));
+            return answer ? GroupsFromAnswer(*answer) : GroupTables{};
+        };
+        auto named = [](const std::vector<GroupRecord>& list, const QString& name) {
+            return std::find_if(list.begin(), list.end(), [&](const GroupRecord& g) { return g.name == name; });
+        };
+        Check(rowOf(owned, QStringLiteral("Demo striders")) == 0 && invitations->rowCount() == 1,
+              QStringLiteral("the Groups page lists the own, joined and inviting groups"));
+        click(owned, 0, 0);
+        Check(members->rowCount() == 3 && members->item(1, 0)->text() == QStringLiteral("Ann Lee") &&
+                  invitees->rowCount() == 1,
+              QStringLiteral("the owned group shows its members by name and its invitee"));
+        Shoot(main, QStringLiteral("groups-selected"));
+
+        groups.ControlAs<QPushButton>(Group::kAdd)->click();
+        const int created = rowOf(owned, QStringLiteral("Evening walkers"));
+        Check(created >= 0, QStringLiteral("the new group is at the service"));
+        click(owned, created, 0);
+        groups.ControlAs<QPushButton>(Group::kInvite)->click();
+        Check(invitees->rowCount() == 2, QStringLiteral("two people are invited to it"));
+        ui_.answers = {Interaction::Button::Ok};
+        click(invitees, 1, 0);
+        const auto afterCancel = tables();
+        const auto evening = named(afterCancel.own, QStringLiteral("Evening walkers"));
+        Check(evening != afterCancel.own.end() && evening->invited == QStringLiteral("ann@r3lo.example"),
+              QStringLiteral("one invitation is cancelled"));
+        Shoot(main, QStringLiteral("groups-new"));
+
+        click(owned, 0, 0);
+        ui_.answers = {Interaction::Button::Ok};
+        click(members, 2, 0);
+        const auto afterRemove = tables();
+        Check(!afterRemove.own.empty() && afterRemove.own[0].member == QStringLiteral("ann@r3lo.example"),
+              QStringLiteral("a member is removed from the owned group"));
+        ui_.answers = {Interaction::Button::Ok};
+        click(invitations, 0, 0);
+        ui_.answers = {Interaction::Button::Ok};
+        click(owned, rowOf(owned, QStringLiteral("Morning runners")), 2);
+        ui_.answers = {Interaction::Button::Ok};
+        click(owned, rowOf(owned, QStringLiteral("Evening walkers")), 2);
+        const auto last = tables();
+        Check(last.invitations.empty() && named(last.joined, QStringLiteral("Lunch walkers")) != last.joined.end() &&
+                  named(last.joined, QStringLiteral("Morning runners")) == last.joined.end() &&
+                  named(last.own, QStringLiteral("Evening walkers")) == last.own.end(),
+              QStringLiteral("the invitation is accepted, the joined group left, the new group dismissed"));
+        Shoot(main, QStringLiteral("groups-after"));
     }
 
     void PlanActivity(ActivityAdd& add) {

@@ -389,6 +389,11 @@ void ReferenceService::SeedDemo() {
     const std::int64_t runners = db.LastInsertId();
     db.Run("INSERT INTO group_people(grp, email, state) VALUES (?, ?, 'member'), (?, ?, 'member')",
            {runners, std::string(kDemoEmail), runners, std::string("cy@r3lo.example")});
+    db.Run("INSERT INTO groups(name, owner) VALUES ('Demo striders', ?)", {owner(kDemoEmail)});
+    const std::int64_t striders = db.LastInsertId();
+    db.Run("INSERT INTO group_people(grp, email, state) VALUES (?, ?, 'member'), (?, ?, 'member'), (?, ?, 'invited')",
+           {striders, std::string("ann@r3lo.example"), striders, std::string("bob@r3lo.example"), striders,
+            std::string("cy@r3lo.example")});
     const std::string day = DateText(today);
     db.Run(
         "INSERT INTO activities(owner, title, start, end, type, alert, member, local, note) VALUES "

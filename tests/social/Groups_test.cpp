@@ -64,7 +64,7 @@ TEST_F(GroupsTest, GroupsMembersAndNames) {
 
     // Selecting the owned group: the owner's name, then the members' (ann's
     // profile has only a first name), then the invitees by e-mail.
-    for (int picture = 0; picture < 4; ++picture) server_.EnqueueJson("{}");  // owner, b, a, c: none
+    for (int picture = 0; picture < 4; ++picture) server_.EnqueueJson("{}");     // owner, b, a, c: none
     server_.EnqueueJson(R"({"returnCode":0,"firstname":"Ann","lastname":""})");  // then the owner's name
     page.ClickGroup(0, 0);
     ASSERT_EQ(List(page, Group::kMembers).rowCount(), 3);  // "b,,a": two members
@@ -138,10 +138,11 @@ TEST_F(GroupsTest, Invitations) {
     const struct {
         QString typed;
         std::vector<std::string> sent;
-    } cases[] = {{QStringLiteral("a,b"), {"email=a&sn=6", "email=b&sn=6"}},
-                 {QStringLiteral("a, b"), {"email=a&sn=6", "email=+b&sn=6"}},
-                 {QStringLiteral("a,,a"), {"email=a&sn=6", "email=a&sn=6"}},
-                 {QString(2047, QLatin1Char('x')) + QStringLiteral(",y"), {"email=" + std::string(2047, 'x') + "&sn=6"}}};
+    } cases[] = {
+        {QStringLiteral("a,b"), {"email=a&sn=6", "email=b&sn=6"}},
+        {QStringLiteral("a, b"), {"email=a&sn=6", "email=+b&sn=6"}},
+        {QStringLiteral("a,,a"), {"email=a&sn=6", "email=a&sn=6"}},
+        {QString(2047, QLatin1Char('x')) + QStringLiteral(",y"), {"email=" + std::string(2047, 'x') + "&sn=6"}}};
     for (const auto& c : cases) {
         const std::size_t from = server_.Requests().size();
         ui_.onModal = [&c](QDialog& dialog) {
@@ -164,7 +165,8 @@ TEST_F(GroupsTest, Invitations) {
         invite.ControlAs<QPushButton>(GroupUpdate::kSave)->click();
     };
     page.ControlAs<QPushButton>(Group::kInvite)->click();
-    EXPECT_EQ(BoxTexts(), std::vector<QString>{QStringLiteral("These invitations were not sent:\nf: Already a member.")});
+    EXPECT_EQ(BoxTexts(),
+              std::vector<QString>{QStringLiteral("These invitations were not sent:\nf: Already a member.")});
 }
 
 TEST_F(GroupsTest, CreatingAGroup) {

@@ -214,4 +214,24 @@ TEST_F(GroupsTest, CreatingAGroup) {
     EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("team__S_tmp__.png"))));
 }
 
+TEST_F(GroupsTest, WithoutAChoiceGroupJpgIsSentAsASmallCopy) {
+    GroupAdd dialog(app_);
+    QFile file(dialog.PicturePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    EXPECT_GT(QImage(dialog.PicturePath()).width(), 200);
+    dialog.SetControlText(GroupAdd::kName, QStringLiteral("Team"));
+    server_.EnqueueJson(R"({"returnCode":0})");
+    dialog.ControlAs<QPushButton>(GroupAdd::kSave)->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    for (const auto& part : server_.LastRequest().parts) {
+        if (part.name == "fileToUpload") {
+            EXPECT_EQ(QImage::fromData(QByteArray::fromStdString(part.content)).size(), QSize(200, 200));
+        }
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);  // Group.jpg itself is never written
+}
+
 }  // namespace

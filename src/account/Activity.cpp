@@ -5,12 +5,9 @@
 #include "common/AppContext.h"
 #include "platform/ActionError.h"
 
-#include <QHeaderView>
 #include <QTableWidget>
 
 namespace {
-
-constexpr int kPictureSide = 48;
 
 WindowTemplate Template() {
     using K = ControlKind;
@@ -32,12 +29,8 @@ Activity::Activity(AppContext& app, CStatQuery& page)
     flags_ = PreferredActivities(record_.activityArrayData);
 
     auto* list = ControlAs<QTableWidget>(kList);
-    list->setIconSize(QSize(kPictureSide, kPictureSide));
-    list->verticalHeader()->setDefaultSectionSize(kPictureSide + 2);
-    list->setColumnCount(3);
     list->setRowCount(ActivityType::kCount);
-    const auto widths = ActivityColumnWidths(page.DpiScale());
-    for (int column = 0; column < 3; ++column) list->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
+    SetColumnWidths(kList, {50, 180, 50}, page.DpiScale());
     for (int type = 0; type < ActivityType::kCount; ++type) {
         list->setItem(type, 0, new QTableWidgetItem(QIcon(ActivityType::Picture(type)), QString()));
         auto* name = new QTableWidgetItem(ActivityType::Name(type));

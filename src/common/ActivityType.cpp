@@ -61,10 +61,6 @@ ActivityFlags PreferredActivities(const QString& text) {
     return flags;
 }
 
-std::array<int, 3> ActivityColumnWidths(float dpiScale) {
-    return {static_cast<int>(50 * dpiScale), static_cast<int>(180 * dpiScale), static_cast<int>(50 * dpiScale)};
-}
-
 QString PreferredActivitiesText(const ActivityFlags& flags) {
     QStringList pieces;
     for (int flag : flags) pieces << QString::number(flag);

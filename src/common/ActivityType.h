@@ -26,6 +26,3 @@ using ActivityFlags = std::array<int, ActivityType::kCount>;
 ActivityFlags PreferredActivities(const QString& text);
 // "1,0,0,..." : every flag with "%d", comma-separated.
 QString PreferredActivitiesText(const ActivityFlags& flags);
-// The three column widths of a list of types, in pixels: 50, 180 and 50
-// times the display's scale, cut to whole pixels.
-std::array<int, 3> ActivityColumnWidths(float dpiScale);

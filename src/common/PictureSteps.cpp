@@ -1,7 +1,9 @@
 #include "common/PictureSteps.h"
 
 #include "platform/Interaction.h"
+#include "platform/TemplateDialog.h"
 #include "service/HttpError.h"
+#include "service/ServiceApi.h"
 #include "service/ServiceCall.h"
 
 #include <QCoreApplication>
@@ -37,6 +39,17 @@ std::optional<QString> SendPicture(const HttpTransport& transport, const QString
     }
     if (prepared.temporary) QFile::remove(prepared.path);
     return problem;
+}
+
+QIcon ListPicture(const HttpTransport& transport, const QString& folder, const QString& name, const QString& fallback) {
+    QImage picture;
+    if (!name.isEmpty()) {
+        const auto bytes = Exchange(transport, ServiceRequest::GetPicture(ServiceApi::PicturePath(folder, name)));
+        if (bytes && !bytes->isEmpty()) picture = QImage::fromData(*bytes);
+    }
+    if (picture.isNull()) picture = QImage(fallback);
+    return QIcon(
+        QPixmap::fromImage(picture.scaled(kListPicture, kListPicture, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
 }
 
 void DrawStretched(QPainter& painter, const QRect& frame, const QImage& picture) {

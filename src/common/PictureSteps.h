@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -47,6 +48,11 @@ std::optional<QString> SendPicture(const HttpTransport& transport, const QString
 // (no smoothing). Stretched once, to the painter's device pixels, so a display
 // scale does not resample it a second time.
 void DrawStretched(QPainter& painter, const QRect& frame, const QImage& picture);
+
+// A picture of the service ("api/<folder>/<name>") as the lists show it:
+// exactly 48 x 48, stretched without smoothing; the picture at `fallback`
+// when `name` is empty, nothing came or it does not decode.
+QIcon ListPicture(const HttpTransport& transport, const QString& folder, const QString& name, const QString& fallback);
 
 // "Person.jpg" from the working folder, or else from the program's data
 // folder (share/r3lo beside bin/).

@@ -173,6 +173,8 @@ TemplateDialog::TemplateDialog(const WindowTemplate& layout, Interaction& intera
                 list->setSelectionBehavior(QAbstractItemView::SelectRows);
                 list->setSelectionMode(QAbstractItemView::NoSelection);
                 list->setFocusPolicy(Qt::StrongFocus);
+                list->setIconSize(QSize(kListPicture, kListPicture));
+                list->verticalHeader()->setDefaultSectionSize(kListPicture + 2);
                 w = list;
                 break;
             }
@@ -296,6 +298,14 @@ void TemplateDialog::OnSpin(int id, std::function<void(int)> handler) {
     if (!arrows) return;
     connect(arrows, &SpinArrows::Stepped, this,
             [this, handler](int step) { RunGuarded(interaction_, [&] { handler(step); }); });
+}
+
+void TemplateDialog::SetColumnWidths(int id, std::initializer_list<int> widths, float scale) {
+    auto* list = ControlAs<QTableWidget>(id);
+    if (!list) return;
+    list->setColumnCount(static_cast<int>(widths.size()));
+    int column = 0;
+    for (int width : widths) list->setColumnWidth(column++, static_cast<int>(static_cast<float>(width) * scale));
 }
 
 void TemplateDialog::Describe(int id, const QString& what) {

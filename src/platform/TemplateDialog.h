@@ -10,6 +10,9 @@
 class Interaction;
 class QWidget;
 
+// The side of the pictures in list views.
+inline constexpr int kListPicture = 48;
+
 // The part of the display's scale that Qt does not apply itself: the logical
 // dots per inch over 96, by which the windows scale what they draw
 // themselves. Under Qt's own high-DPI scaling (QT_SCALE_FACTOR, device pixel
@@ -38,6 +41,9 @@ public:
     // Runs `handler` with +1 (up) or -1 (down) when spin arrows `id`, or the
     // arrow keys in their edit, are pressed. Errors end the action as above.
     void OnSpin(int id, std::function<void(int)> handler);
+    // The columns of list view `id`: `widths` pixels times `scale`, cut to
+    // whole pixels.
+    void SetColumnWidths(int id, std::initializer_list<int> widths, float scale);
     // What a control says it does without words of its own (a picture
     // button): its tooltip and the name screen readers give it.
     void Describe(int id, const QString& what);

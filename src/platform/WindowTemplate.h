@@ -19,7 +19,7 @@ enum class ControlKind {
     DigitsEdit,    // one line; only digits can be typed
     PasswordEdit,
     SpinArrows,  // up and down arrows for the edit right before it (its arrow keys too)
-    ListView,    // rows of cells with pictures, no header, nothing stays highlighted
+    ListView,    // rows of cells with 48 x 48 pictures, no header, nothing stays highlighted
     PushButton,
     DefaultButton,  // pressed by Enter
     GroupBox,       // drawn as a frame; a flat one is a separator line

@@ -15,14 +15,12 @@
 #include "social/SocialText.h"
 
 #include <QComboBox>
-#include <QHeaderView>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTimeEdit>
 
 namespace {
 
-constexpr int kPictureSide = 48;
 const QString kChosenMark = QStringLiteral(":/settings/ticked.png");
 const QString kOtherMark = QStringLiteral(":/settings/blank.png");
 
@@ -83,11 +81,7 @@ ActivityAdd::ActivityAdd(AppContext& app, const ActivityClndr& page)
     const auto profile = ReadUserProfile(app_.transport, app_.session.userEmail);
     if (!profile) return;  // an empty list, no groups, the pickers' own time
     const ActivityFlags flags = PreferredActivities(profile->activityArrayData);
-    types->setIconSize(QSize(kPictureSide, kPictureSide));
-    types->verticalHeader()->setDefaultSectionSize(kPictureSide + 2);
-    types->setColumnCount(3);
-    const auto widths = ActivityColumnWidths(page.DpiScale());
-    for (int column = 0; column < 3; ++column) types->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
+    SetColumnWidths(kTypes, {50, 180, 50}, page.DpiScale());
     for (int type = 0; type < ActivityType::kCount; ++type) {
         if (flags[static_cast<std::size_t>(type)] != 1) continue;
         const int row = static_cast<int>(listed_.size());

@@ -3,6 +3,7 @@
 #include "app/SessionState.h"
 #include "common/ActivityType.h"
 #include "common/AppContext.h"
+#include "common/PictureSteps.h"
 #include "platform/ActionError.h"
 #include "platform/Clock.h"
 #include "platform/Interaction.h"
@@ -14,13 +15,11 @@
 #include "social/ActivityUpdate.h"
 #include "social/SocialText.h"
 
-#include <QHeaderView>
 #include <QImage>
 #include <QTableWidget>
 
 namespace {
 
-constexpr int kPictureSide = 48;
 const QString kDeleteMark = QStringLiteral(":/social/delete.png");
 const QString kNobody = QStringLiteral(":/social/nobody.png");
 
@@ -34,24 +33,6 @@ WindowTemplate Template() {
                        {ActivityClndr::kMembers, K::ListView, QString(), 245, 54, 124, 152},
                        {ActivityClndr::kInvite, K::ImageButton, QStringLiteral(":/social/add.png"), 352, 37, 17, 16}});
     return PageTemplate(264, std::move(c));
-}
-
-// A picture as the lists show it: exactly 48 x 48, stretched without smoothing.
-QIcon ListPicture(const QImage& image) {
-    return QIcon(
-        QPixmap::fromImage(image.scaled(kPictureSide, kPictureSide, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
-}
-
-void SetUpList(QTableWidget& list, std::initializer_list<std::pair<int, Qt::Alignment>> columns, float scale) {
-    list.setIconSize(QSize(kPictureSide, kPictureSide));
-    list.verticalHeader()->setDefaultSectionSize(kPictureSide + 2);
-    list.setSelectionMode(QAbstractItemView::SingleSelection);
-    list.setColumnCount(static_cast<int>(columns.size()));
-    int column = 0;
-    for (const auto& [width, alignment] : columns) {
-        list.setColumnWidth(column, static_cast<int>(static_cast<float>(width) * scale));
-        list.model()->setHeaderData(column++, Qt::Horizontal, static_cast<int>(alignment), Qt::TextAlignmentRole);
-    }
 }
 
 QTableWidgetItem* Cell(const QString& text, const QIcon& icon = {}, Qt::Alignment alignment = Qt::AlignLeft) {
@@ -77,10 +58,10 @@ QString ClockTime(const QString& dateTime) { return dateTime.size() < 16 ? QStri
 
 ActivityClndr::ActivityClndr(AppContext& app, QWidget* parent)
     : DatedPage(Template(), app, parent, kTitle, "%a, %m/%d", kDay), dpiScale_(DisplayScale(this)) {
-    SetUpList(*ControlAs<QTableWidget>(kActivities),
-              {{220, Qt::AlignLeft}, {60, Qt::AlignHCenter}, {60, Qt::AlignHCenter}, {50, Qt::AlignHCenter}},
-              dpiScale_);
-    SetUpList(*ControlAs<QTableWidget>(kMembers), {{230, Qt::AlignLeft}, {50, Qt::AlignHCenter}}, dpiScale_);
+    SetColumnWidths(kActivities, {220, 60, 60, 50}, dpiScale_);
+    SetColumnWidths(kMembers, {230, 50}, dpiScale_);
+    for (int list : {kActivities, kMembers})
+        ControlAs<QTableWidget>(list)->setSelectionMode(QAbstractItemView::SingleSelection);
     Describe(kAdd, QStringLiteral("New activity"));
     Describe(kInvite, QStringLiteral("Invite members"));
     loadedDate_ = Date();
@@ -164,14 +145,7 @@ void ActivityClndr::LoadMemberPictures(const ActivityRecord& record) {
 }
 
 QIcon ActivityClndr::MemberPicture(const QString& email) {
-    QImage picture;
-    if (!email.isEmpty()) {
-        const auto bytes = Exchange(app_.transport, ServiceRequest::GetPicture(ServiceApi::UserImageOfPath(email)));
-        if (bytes && !bytes->isEmpty()) picture = QImage::fromData(*bytes);
-    }
-    // No picture, or one that does not decode: the grey silhouette.
-    if (picture.isNull()) picture = QImage(kNobody);
-    return ListPicture(picture);
+    return ListPicture(app_.transport, QStringLiteral("UserImage"), email, kNobody);
 }
 
 bool ActivityClndr::OwnsSelected() const { return owner_ == app_.session.userEmail; }

@@ -2,6 +2,7 @@
 
 #include "app/SessionState.h"
 #include "common/AppContext.h"
+#include "common/PictureSteps.h"
 #include "platform/ActionError.h"
 #include "platform/Interaction.h"
 #include "platform/ScopeExit.h"
@@ -12,13 +13,11 @@
 #include "social/GroupUpdate.h"
 #include "social/SocialText.h"
 
-#include <QHeaderView>
 #include <QImage>
 #include <QTableWidget>
 
 namespace {
 
-constexpr int kPictureSide = 48;
 const QString kDeleteMark = QStringLiteral(":/social/delete.png");
 const QString kNobody = QStringLiteral(":/social/nobody.png");
 const QString kNoGroupPicture = QStringLiteral(":/social/group.png");
@@ -36,15 +35,6 @@ WindowTemplate Template() {
               {Group::kInvite, K::ImageButton, QStringLiteral(":/social/add.png"), 378, 19, 17, 16},
               {-1, K::Static, QStringLiteral("People being invited to join the selected group :"), 225, 132, 161, 8},
               {Group::kInvitees, K::ListView, QString(), 225, 143, 170, 91}});
-}
-
-void SetUpList(QTableWidget& list, std::initializer_list<int> widths, float scale) {
-    list.setIconSize(QSize(kPictureSide, kPictureSide));
-    list.verticalHeader()->setDefaultSectionSize(kPictureSide + 2);
-    list.setSelectionMode(QAbstractItemView::SingleSelection);
-    list.setColumnCount(static_cast<int>(widths.size()));
-    int column = 0;
-    for (int width : widths) list.setColumnWidth(column++, static_cast<int>(static_cast<float>(width) * scale));
 }
 
 QTableWidgetItem* Cell(const QString& text, const QIcon& icon = {}) { return new QTableWidgetItem(icon, text); }
@@ -67,10 +57,12 @@ GroupTables GroupsFromAnswer(const Json::Value& answer) {
 }
 
 Group::Group(AppContext& app, QWidget* parent) : TabPage(Template(), app, parent), dpiScale_(DisplayScale(this)) {
-    SetUpList(*ControlAs<QTableWidget>(kGroups), {150, 180, 50}, dpiScale_);
-    SetUpList(*ControlAs<QTableWidget>(kInvitations), {150, 180, 50}, dpiScale_);
-    SetUpList(*ControlAs<QTableWidget>(kMembers), {330, 50}, dpiScale_);
-    SetUpList(*ControlAs<QTableWidget>(kInvitees), {330, 50}, dpiScale_);
+    SetColumnWidths(kGroups, {150, 180, 50}, dpiScale_);
+    SetColumnWidths(kInvitations, {150, 180, 50}, dpiScale_);
+    SetColumnWidths(kMembers, {330, 50}, dpiScale_);
+    SetColumnWidths(kInvitees, {330, 50}, dpiScale_);
+    for (int list : {kGroups, kInvitations, kMembers, kInvitees})
+        ControlAs<QTableWidget>(list)->setSelectionMode(QAbstractItemView::SingleSelection);
     Describe(kAdd, QStringLiteral("Create a group"));
     Describe(kInvite, QStringLiteral("Invite people to the selected group"));
 
@@ -114,14 +106,7 @@ void Group::LoadGroups() {
 }
 
 QIcon Group::Picture(const QString& kind, const QString& id, const QString& fallback) {
-    QImage picture;
-    if (!id.isEmpty()) {
-        const auto bytes = Exchange(app_.transport, ServiceRequest::GetPicture(ServiceApi::PicturePath(kind, id)));
-        if (bytes && !bytes->isEmpty()) picture = QImage::fromData(*bytes);
-    }
-    if (picture.isNull()) picture = QImage(fallback);  // none, or one that does not decode
-    return QIcon(
-        QPixmap::fromImage(picture.scaled(kPictureSide, kPictureSide, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+    return ListPicture(app_.transport, kind, id, fallback);
 }
 
 void Group::ShowGroups() {

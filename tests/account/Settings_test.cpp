@@ -212,7 +212,6 @@ TEST_F(SettingsTest, PersonalDetails) {
 
 TEST_F(SettingsTest, PreferredActivities) {
     CStatQuery page(*app_, nullptr);
-    EXPECT_EQ(ActivityColumnWidths(1.25f), (std::array<int, 3>{62, 225, 62}));
     EXPECT_EQ(PreferredActivitiesText(PreferredActivities(QString())),
               QStringLiteral("1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0"));  // a new account: walking
     const Activity::Flags stored = PreferredActivities(QStringLiteral("1,2,0,,1,1"));

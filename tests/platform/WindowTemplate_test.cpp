@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QTest>
 
 namespace {
@@ -54,6 +55,8 @@ TEST(TemplateDialog, NamedFieldsAndAFocusMarkOnPictureButtons) {
     EXPECT_EQ((*email)->buddy(), dialog.Control(1));
     EXPECT_EQ(dialog.ControlAs<QLabel>(2)->buddy(), nullptr);  // a text after an edit names nothing
 
+    dialog.SetColumnWidths(1, {50}, 1.25f);  // not a list: nothing happens
+
     dialog.Describe(3, QStringLiteral("Pick a date"));
     EXPECT_EQ(dialog.Control(3)->toolTip(), QStringLiteral("Pick a date"));
     EXPECT_EQ(dialog.Control(3)->accessibleName(), QStringLiteral("Pick a date"));
@@ -65,6 +68,25 @@ TEST(TemplateDialog, NamedFieldsAndAFocusMarkOnPictureButtons) {
     QTest::keyClick(dialog.Control(1), Qt::Key_Tab);
     ASSERT_TRUE(dialog.Control(3)->hasFocus());
     EXPECT_NE(dialog.Control(3)->grab().toImage(), unfocused);
+}
+
+TEST(TemplateDialog, ListColumnsFromTheDisplayScale) {
+    ScriptedInteraction ui;
+    TemplateDialog dialog(WindowTemplate{101,
+                                         QStringLiteral("Test"),
+                                         200,
+                                         200,
+                                         QStringLiteral("Microsoft Sans Serif"),
+                                         12,
+                                         {{1, ControlKind::ListView, QString(), 4, 4, 190, 190}}},
+                          ui);
+    dialog.SetColumnWidths(1, {50, 180, 50}, 1.25f);  // a 120-dpi display
+    auto* list = dialog.ControlAs<QTableWidget>(1);
+    ASSERT_EQ(list->columnCount(), 3);
+    EXPECT_EQ(list->columnWidth(0), 62);
+    EXPECT_EQ(list->columnWidth(1), 225);
+    EXPECT_EQ(list->columnWidth(2), 62);
+    EXPECT_EQ(list->iconSize(), QSize(48, 48));
 }
 
 }  // namespace

@@ -158,6 +158,20 @@ TEST_F(ActivitiesTest, TheDayAndTheSelectedActivity) {
     EXPECT_EQ(page.Date(), shown);
 }
 
+TEST_F(ActivitiesTest, AServiceThatBreaksOffIsOneErrorAndNoCrash) {
+    ActivityClndr page(app_, nullptr);
+    Load(page, kDay);
+    page.ClickActivity(0, 0);
+    // The day list breaks off, and so does every picture asked while the
+    // page still shows the day it has.
+    for (int i = 0; i < 6; ++i) server_.Enqueue(TestServer::Reply{.kind = TestServer::Reply::Kind::Broken});
+    page.ControlAs<QPushButton>(DatedPage::kNext)->click();
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_EQ(ui_.boxes[0].caption, QStringLiteral("Error"));
+    EXPECT_EQ(page.ControlText(ActivityClndr::kTitle), QStringLiteral("Thu, 07/09"));
+    EXPECT_TRUE(page.ShowsStaleNote());
+}
+
 TEST_F(ActivitiesTest, RemovingMembersAndDeleting) {
     ActivityClndr page(app_, nullptr);
     Load(page, kDay);

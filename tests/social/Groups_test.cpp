@@ -82,6 +82,22 @@ TEST_F(GroupsTest, GroupsMembersAndNames) {
     EXPECT_EQ(page.SelectedSn(), 6);
 }
 
+TEST_F(GroupsTest, AServiceThatBreaksOffIsNoCrash) {
+    Group page(app_, nullptr);
+    Load(page);
+    page.ClickGroup(0, 0);
+    // The list, the group pictures and the people's breaks off: a timer
+    // refresh ends quietly and the page keeps what it showed.
+    for (int i = 0; i < 12; ++i) server_.Enqueue(TestServer::Reply{.kind = TestServer::Reply::Kind::Broken});
+    QSignalSpy refreshed(&page, &TabPage::Refreshed);
+    page.SetTimer(TabPage::kRefreshTimer, 0);
+    ASSERT_TRUE(refreshed.wait(10000));
+    page.KillTimer(TabPage::kRefreshTimer);
+    EXPECT_TRUE(ui_.boxes.empty());
+    EXPECT_EQ(List(page, Group::kGroups).rowCount(), 2);
+    EXPECT_TRUE(page.ShowsStaleNote());
+}
+
 TEST_F(GroupsTest, ActionsAskAndSayWhatTheServiceDid) {
     Group page(app_, nullptr);
     Load(page);

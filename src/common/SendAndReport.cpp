@@ -4,12 +4,13 @@
 #include "platform/Interaction.h"
 #include "service/ServiceCall.h"
 
+std::optional<QString> SendWaiting(AppContext& app, const ServiceRequest& request) {
+    WaitCursor wait(app.ui);
+    return RefusalReason(Ask(app.transport, request));
+}
+
 bool SendAndReport(AppContext& app, const ServiceRequest& request) {
-    std::optional<QString> refused;
-    {
-        WaitCursor wait(app.ui);
-        refused = RefusalReason(Ask(app.transport, request));
-    }
+    const auto refused = SendWaiting(app, request);
     if (refused) app.ui.Error(*refused);
     return !refused;
 }

@@ -42,6 +42,10 @@ public:
     Button Information(const QString& text) {
         return MessageBox({text, QStringLiteral("Information"), Icon::Information, Buttons::Ok, Button::Ok});
     }
+    // A question with OK and Cancel, Cancel the default; true on OK.
+    bool Confirmed(const QString& text, const QString& caption) {
+        return MessageBox({text, caption, Icon::Question, Buttons::OkCancel, Button::Cancel}) == Button::Ok;
+    }
 };
 
 // Shows the wait cursor for as long as it lives, on every path out.

@@ -4,6 +4,7 @@
 #include "common/ActivityType.h"
 #include "common/AppContext.h"
 #include "common/PictureSteps.h"
+#include "common/SendAndReport.h"
 #include "platform/ActionError.h"
 #include "platform/Clock.h"
 #include "platform/Interaction.h"
@@ -168,10 +169,8 @@ void ActivityClndr::ClickActivity(int row, int column) {
         ShowActivities();
     }
     if (column != 3) return;
-    const auto answer =
-        app_.ui.MessageBox({QStringLiteral("Do you want to delete this activity?"), QStringLiteral("Delete activity"),
-                            Interaction::Icon::Question, Interaction::Buttons::OkCancel, Interaction::Button::Cancel});
-    if (answer != Interaction::Button::Ok) return;
+    if (!app_.ui.Confirmed(QStringLiteral("Do you want to delete this activity?"), QStringLiteral("Delete activity")))
+        return;
     Tell(app_.transport, ServiceRequest::PostForm(ServiceApi::ActivityDeletePath(),
                                                   ServiceApi::ActivityDeleteBody(selectedSn_, app_.session.userEmail)));
     selected_ = -1;
@@ -183,20 +182,16 @@ void ActivityClndr::ClickMember(int row, int column) {
     ScopeExit reselect{[this] { Reselect(); }};
     auto* members = ControlAs<QTableWidget>(kMembers);
     if (!OwnsSelected() || row <= 0 || column != 1 || !members->item(row, 0)) return;
-    const auto answer =
-        app_.ui.MessageBox({QStringLiteral("Do you want to remove this member?"), QStringLiteral("Delete member"),
-                            Interaction::Icon::Question, Interaction::Buttons::OkCancel, Interaction::Button::Cancel});
-    if (answer != Interaction::Button::Ok) return;
+    if (!app_.ui.Confirmed(QStringLiteral("Do you want to remove this member?"), QStringLiteral("Delete member")))
+        return;
     const QString needle = QLatin1Char(',') + members->item(row, 0)->text() + QLatin1Char(',');
     QString list = QLatin1Char(',') + members_ + QLatin1Char(',');
     list.replace(needle, QStringLiteral(","));
     const QString remaining = TrimCommas(list);
-    const auto refused = RefusalReason(
-        Ask(app_.transport, ServiceRequest::PostForm(ServiceApi::ActivityUpdatePath(),
-                                                     ServiceApi::ActivityUpdateBody(selectedSn_, remaining))));
-    // Refused or not, the page shows what the service holds, never a list
-    // it only made itself.
-    if (refused) app_.ui.Error(*refused);
+    // Refused or not (the reason is said), the page then shows what the
+    // service holds, never a list it only made itself.
+    SendAndReport(app_, ServiceRequest::PostForm(ServiceApi::ActivityUpdatePath(),
+                                                 ServiceApi::ActivityUpdateBody(selectedSn_, remaining)));
     ScopeExit show{[this] { ShowActivities(); }};
     FetchRound([this] { LoadActivities(); });
 }

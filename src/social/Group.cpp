@@ -3,6 +3,7 @@
 #include "app/SessionState.h"
 #include "common/AppContext.h"
 #include "common/PictureSteps.h"
+#include "common/SendAndReport.h"
 #include "platform/ActionError.h"
 #include "platform/Interaction.h"
 #include "platform/ScopeExit.h"
@@ -208,14 +209,9 @@ void Group::Reselect() {
 
 bool Group::Confirm(const QString& question, const QString& caption, const QString& path, int sn,
                     const QString& email) {
-    const auto answer = app_.ui.MessageBox(
-        {question, caption, Interaction::Icon::Question, Interaction::Buttons::OkCancel, Interaction::Button::Cancel});
-    if (answer != Interaction::Button::Ok) return false;
-    const auto refused =
-        RefusalReason(Ask(app_.transport, ServiceRequest::PostForm(path, ServiceApi::GroupMemberBody(sn, email))));
+    if (!app_.ui.Confirmed(question, caption)) return false;
     // A refusal or no answer is said, so it is not taken for a slow list.
-    if (refused) app_.ui.Error(*refused);
-    return !refused;
+    return SendAndReport(app_, ServiceRequest::PostForm(path, ServiceApi::GroupMemberBody(sn, email)));
 }
 
 void Group::ClickGroup(int row, int column) {

@@ -31,23 +31,11 @@ Activity::Activity(AppContext& app, CStatQuery& page)
     auto* list = ControlAs<QTableWidget>(kList);
     list->setRowCount(ActivityType::kCount);
     SetColumnWidths(kList, {50, 180, 50}, page.DpiScale());
-    for (int type = 0; type < ActivityType::kCount; ++type) {
-        list->setItem(type, 0, new QTableWidgetItem(QIcon(ActivityType::Picture(type)), QString()));
-        auto* name = new QTableWidgetItem(ActivityType::Name(type));
-        name->setTextAlignment(Qt::AlignCenter);
-        list->setItem(type, 1, name);
-        list->setItem(type, 2, new QTableWidgetItem());
-        ShowMark(type);
-    }
+    for (int type = 0; type < ActivityType::kCount; ++type)
+        ShowTypeRow(*list, type, type, flags_[static_cast<std::size_t>(type)] == 1);
     connect(list, &QTableWidget::cellClicked, this,
             [this](int row, int) { RunGuarded(app_.ui, [&] { Toggle(row); }); });
     OnCommand(kSave, [this] { SaveChoice(); });
-}
-
-void Activity::ShowMark(int row) {
-    const bool marked = flags_[static_cast<std::size_t>(row)] == 1;
-    ControlAs<QTableWidget>(kList)->item(row, 2)->setIcon(
-        QIcon(marked ? QStringLiteral(":/settings/ticked.png") : QStringLiteral(":/settings/blank.png")));
 }
 
 void Activity::Toggle(int row) {
@@ -56,7 +44,7 @@ void Activity::Toggle(int row) {
     if (row <= 0 || row >= ActivityType::kCount) return;
     int& flag = flags_[static_cast<std::size_t>(row)];
     flag = flag != 0 ? 0 : 1;
-    ShowMark(row);
+    ShowTypeMark(*ControlAs<QTableWidget>(kList), row, flag == 1);
 }
 
 void Activity::SaveChoice() {

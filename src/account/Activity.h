@@ -26,8 +26,6 @@ public:
     void SaveChoice();
 
 private:
-    void ShowMark(int row);
-
     AppContext& app_;
     CStatQuery& page_;
     UserProfile record_;

@@ -3,6 +3,7 @@
 #include "service/ServiceAnswer.h"
 
 #include <QStringList>
+#include <QTableWidget>
 
 namespace {
 
@@ -65,4 +66,18 @@ QString PreferredActivitiesText(const ActivityFlags& flags) {
     QStringList pieces;
     for (int flag : flags) pieces << QString::number(flag);
     return pieces.join(QLatin1Char(','));
+}
+
+void ShowTypeRow(QTableWidget& list, int row, int type, bool marked) {
+    list.setItem(row, 0, new QTableWidgetItem(QIcon(ActivityType::Picture(type)), QString()));
+    auto* name = new QTableWidgetItem(ActivityType::Name(type));
+    name->setTextAlignment(Qt::AlignCenter);
+    list.setItem(row, 1, name);
+    list.setItem(row, 2, new QTableWidgetItem());
+    ShowTypeMark(list, row, marked);
+}
+
+void ShowTypeMark(QTableWidget& list, int row, bool marked) {
+    list.item(row, 2)->setIcon(
+        QIcon(marked ? QStringLiteral(":/settings/ticked.png") : QStringLiteral(":/settings/blank.png")));
 }

@@ -4,6 +4,8 @@
 
 #include <array>
 
+class QTableWidget;
+
 // The 24 activity types, id 0 to 23 in a fixed order: the "type" of an
 // activity and the index into the profile's preferred-activity flags.
 namespace ActivityType {
@@ -16,6 +18,12 @@ QString Name(int type);
 QString Picture(int type);
 
 }  // namespace ActivityType
+
+// A row of a list of activity types, as the preferred activities and the
+// activity editor show them: the type's picture, its name centred, and in
+// the third column the tick when `marked`, else a blank.
+void ShowTypeRow(QTableWidget& list, int row, int type, bool marked);
+void ShowTypeMark(QTableWidget& list, int row, bool marked);
 
 // The preferred-activity flags of a profile, one per type; 1 means chosen.
 using ActivityFlags = std::array<int, ActivityType::kCount>;

@@ -21,9 +21,6 @@
 
 namespace {
 
-const QString kChosenMark = QStringLiteral(":/settings/ticked.png");
-const QString kOtherMark = QStringLiteral(":/settings/blank.png");
-
 WindowTemplate Template() {
     using K = ControlKind;
     using A = ActivityAdd;
@@ -87,11 +84,7 @@ ActivityAdd::ActivityAdd(AppContext& app, const ActivityClndr& page)
         const int row = static_cast<int>(listed_.size());
         listed_.push_back(type);
         types->setRowCount(row + 1);
-        types->setItem(row, 0, new QTableWidgetItem(QIcon(ActivityType::Picture(type)), QString()));
-        auto* name = new QTableWidgetItem(ActivityType::Name(type));
-        name->setTextAlignment(Qt::AlignCenter);
-        types->setItem(row, 1, name);
-        types->setItem(row, 2, new QTableWidgetItem(QIcon(row == 0 ? kChosenMark : kOtherMark), QString()));
+        ShowTypeRow(*types, row, type, row == 0);
     }
 
     groups_ = ReadGroupChoices(app_.transport, app_.session.userEmail);
@@ -105,9 +98,9 @@ void ActivityAdd::ChooseRow(int row) {
     auto* types = ControlAs<QTableWidget>(kTypes);
     types->clearSelection();  // the tick shows the choice, never a highlight
     if (row < 0 || row >= static_cast<int>(listed_.size())) return;
-    types->item(chosen_, 2)->setIcon(QIcon(kOtherMark));
+    ShowTypeMark(*types, chosen_, false);
     chosen_ = row;
-    types->item(chosen_, 2)->setIcon(QIcon(kChosenMark));
+    ShowTypeMark(*types, chosen_, true);
 }
 
 void ActivityAdd::SaveActivity() {

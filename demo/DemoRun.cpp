@@ -274,6 +274,13 @@ private:
     }
 
     void VisitMainWindow(CWalkoraDlg& main) {
+        // The first upload starts once the window is on the screen.
+        if (main.SyncPending()) {
+            QEventLoop uploaded;
+            QTimer::singleShot(10000, &uploaded, &QEventLoop::quit);
+            QObject::connect(&main, &CWalkoraDlg::UploadEnded, &uploaded, &QEventLoop::quit);
+            uploaded.exec();
+        }
         Check(!main.SyncPending(), QStringLiteral("the device's days are uploaded when the main window opens"));
         CheckServiceHoldsTheDays();
         ActiTabCtrl& tabs = main.Container()->Tabs();

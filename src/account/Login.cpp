@@ -107,8 +107,7 @@ QString Login::BindDevice() {
     }
     // A device that is no R3LO, or whose identity could not be read, is
     // never bound (an empty identifier would be stored as the pairing).
-    const auto identity = IdentifyDevice(link) > 0 ? ReadWholeIdentity(link) : std::nullopt;
-    link.CloseAllDevices();
+    const auto identity = ReadAttachedIdentity(link);
     if (!identity) {
         app_.ui.Information(QStringLiteral("The R3LO device could not be read.\n\nYou login as a guest."));
         return {};

@@ -11,9 +11,12 @@
 #include "platform/ActionError.h"
 #include "platform/DeviceChangeNotifier.h"
 #include "platform/Interaction.h"
+#include "platform/ScopeExit.h"
+#include "platform/Waiting.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -27,6 +30,12 @@ WindowTemplate Template() {
                           {{CWalkoraDlg::kPlaceholder, ControlKind::Placeholder, QString(), 0, 0, 485, 278}}};
 }
 
+// Key of the deferred device work: notifications that come during a wait
+// lead to one pairing check and upload after it.
+constexpr int kDeviceWork = 0;
+// The first upload starts at the latest this long after the window shows.
+constexpr int kFirstUploadLatestMs = 500;
+
 }  // namespace
 
 CWalkoraDlg::CWalkoraDlg(AppContext& app) : TemplateDialog(Template(), app.ui), app_(app) {
@@ -36,14 +45,31 @@ CWalkoraDlg::CWalkoraDlg(AppContext& app) : TemplateDialog(Template(), app.ui), 
 void CWalkoraDlg::OnInitDialog() {
     setWindowIcon(ProgramIcon());
     syncPending_ = true;
-    // An error of the first upload is shown, and the window still gets its
-    // tab container.
-    RunGuarded(app_.ui, [this] { SearchAndUpload(false); });
-
     container_ = new CActiData(app_, this);
     container_->setGeometry(Control(kPlaceholder)->geometry());
     container_->show();
     connect(container_, &CActiData::LoggedOut, this, &QDialog::accept);
+    firstUploadDue_ = true;
+}
+
+void CWalkoraDlg::showEvent(QShowEvent* event) {
+    TemplateDialog::showEvent(event);
+    // Where no paint comes soon (a window opened minimised), the upload
+    // does not wait for one.
+    if (firstUploadDue_) QTimer::singleShot(kFirstUploadLatestMs, this, &CWalkoraDlg::FirstUpload);
+}
+
+void CWalkoraDlg::paintEvent(QPaintEvent* event) {
+    TemplateDialog::paintEvent(event);
+    // The window shows before the first upload starts: the upload begins
+    // from the event loop once this paint is on the screen.
+    if (firstUploadDue_) QMetaObject::invokeMethod(this, &CWalkoraDlg::FirstUpload, Qt::QueuedConnection);
+}
+
+void CWalkoraDlg::FirstUpload() {
+    if (!firstUploadDue_) return;
+    firstUploadDue_ = false;
+    WhenNotWaiting(this, kDeviceWork, [this] { RunGuarded(app_.ui, [this] { SearchAndUpload(true); }); });
 }
 
 void CWalkoraDlg::keyPressEvent(QKeyEvent* event) {
@@ -61,10 +87,11 @@ void CWalkoraDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 void CWalkoraDlg::OnDeviceChange() {
-    RunGuarded(app_.ui, [this] { SearchAndUpload(true); });
+    WhenNotWaiting(this, kDeviceWork, [this] { RunGuarded(app_.ui, [this] { SearchAndUpload(false); }); });
 }
 
-void CWalkoraDlg::SearchAndUpload(bool reloadPages) {
+void CWalkoraDlg::SearchAndUpload(bool firstUpload) {
+    const ScopeExit ended{[this] { emit UploadEnded(); }};
     DeviceLink link(app_.hid, app_.session.deviceTable);
     const int found = link.RefreshDeviceTable();
     devicePresent_ = found >= 1;
@@ -77,10 +104,15 @@ void CWalkoraDlg::SearchAndUpload(bool reloadPages) {
     }
     if (!SyncDeviceData(app_.hid, app_.session.deviceTable, app_.transport, app_.session.userEmail)) return;
     syncPending_ = false;
-    if (reloadPages && container_) {
-        const ActiTabCtrl& tabs = container_->Tabs();
-        RunEach({[&] { tabs.PageAt(ActiTabCtrl::kDaily)->ReloadAfterUpload(); },
-                 [&] { tabs.PageAt(ActiTabCtrl::kWeekly)->ReloadAfterUpload(); },
-                 [&] { tabs.PageAt(ActiTabCtrl::kInsights)->ReloadAfterUpload(); }});
-    }
+    if (!container_) return;
+    // After the first upload only the pages that have already fetched are
+    // behind; the others fetch when they are first shown.
+    const ActiTabCtrl& tabs = container_->Tabs();
+    auto reload = [&](int page) {
+        return [&tabs, page, firstUpload] {
+            TabPage* shown = tabs.PageAt(page);
+            if (!firstUpload || shown->HasFetched()) shown->ReloadAfterUpload();
+        };
+    };
+    RunEach({reload(ActiTabCtrl::kDaily), reload(ActiTabCtrl::kWeekly), reload(ActiTabCtrl::kInsights)});
 }

@@ -16,24 +16,36 @@ public:
 
     explicit CWalkoraDlg(AppContext& app);
 
-    // The first pairing check and upload, then the tab container.
+    // The tab container; the first pairing check and upload follow once the
+    // window has been painted.
     void OnInitDialog();
+    // A device came or went: the pairing check and upload, after the wait
+    // under way when one is.
     void OnDeviceChange();
 
     bool DevicePresent() const { return devicePresent_; }
     bool SyncPending() const { return syncPending_; }
     CActiData* Container() const { return container_; }
 
+signals:
+    // A pairing check and upload (the first one or after a device change)
+    // has ended, whatever its outcome.
+    void UploadEnded();
+
 protected:
     // Enter presses the focused push button, or else closes the program
     // with OK; Escape never closes or empties the window.
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    void SearchAndUpload(bool reloadPages);
+    void FirstUpload();
+    void SearchAndUpload(bool firstUpload);
 
     AppContext& app_;
     bool devicePresent_ = false;
     bool syncPending_ = true;
+    bool firstUploadDue_ = false;
     CActiData* container_ = nullptr;
 };

@@ -18,6 +18,7 @@ bool TabPage::ShowsStaleNote() const { return Control(kStaleNote) && !Control(kS
 
 void TabPage::FetchRound(const std::function<void()>& fetch) {
     const bool outermost = roundDepth_++ == 0;
+    fetched_ = true;
     if (outermost) unanswered_ = false;
     bool finished = false;
     ScopeExit end{[&] {

@@ -31,6 +31,8 @@ public:
     // Insights). Errors reach the caller, the action of the upload.
     void ReloadAfterUpload();
     bool ShowsStaleNote() const;
+    // Whether the page has fetched its data at least once.
+    bool HasFetched() const { return fetched_; }
 
 signals:
     // A refresh by timer 1 has ended (whether or not an answer came).
@@ -61,6 +63,7 @@ private:
     std::optional<Json::Value> Noted(std::optional<Json::Value> answer);
 
     int roundDepth_ = 0;
+    bool fetched_ = false;
     bool unanswered_ = false;
 };
 

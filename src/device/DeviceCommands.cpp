@@ -261,27 +261,38 @@ int RecordSize(DeviceNode* node, int k) {
 
 }  // namespace
 
-int ReadDayRecords(DeviceLink& link, int n, DayTable& table) {
+int ReadRecordSizes(DeviceLink& link, int n, DayTable& table) {
     n = std::clamp(n, 0, DayTable::kEntries);
-    DeviceNode* node = link.Slot0();
     for (int k = 0; k < n; ++k) {
         // A record whose size is unknown is not read at all: a guessed size
         // would upload a wrong day.
-        const int size = RecordSize(node, k);
+        const int size = RecordSize(link.Slot0(), k);
         if (size < 0) return size;
         DayRecord& entry = table.entries[static_cast<std::size_t>(k)];
         entry.size = static_cast<std::uint16_t>(size);
         entry.bytes.assign(static_cast<std::size_t>(size) + 2, 0);
     }
+    return n;
+}
+
+int ReadDayRecord(DeviceLink& link, int k, DayTable& table) {
+    if (k < 0 || k >= DayTable::kEntries) return kBadReply;
+    DayRecord& entry = table.entries[static_cast<std::size_t>(k)];
+    const BlockRead read = ReadBlockChecked(link, 0x40, static_cast<std::uint8_t>(k), entry.bytes.data(), entry.size);
+    if (read.result < 0) return read.result;
+    // A refused, lost or short record would reach the service as zeros.
+    if (read.refused || read.result != entry.size) return kBadReply;
+    return read.result;
+}
+
+int ReadDayRecords(DeviceLink& link, int n, DayTable& table) {
+    n = ReadRecordSizes(link, n, table);
+    if (n < 0) return n;
     int total = 0;
     for (int k = 0; k < n; ++k) {
-        DayRecord& entry = table.entries[static_cast<std::size_t>(k)];
-        const BlockRead read =
-            ReadBlockChecked(link, 0x40, static_cast<std::uint8_t>(k), entry.bytes.data(), entry.size);
-        if (read.result < 0) return read.result;
-        // A refused, lost or short record would reach the service as zeros.
-        if (read.refused || read.result != entry.size) return kBadReply;
-        total += read.result;
+        const int got = ReadDayRecord(link, k, table);
+        if (got < 0) return got;
+        total += got;
     }
     return total;
 }
@@ -291,36 +302,53 @@ void ResetDevice(DeviceLink& link) {
     SendCommand(link.Slot0(), command);
 }
 
+std::optional<IdentityBlock> ReadAttachedIdentity(DeviceLink& link) {
+    return RunOnDevice(link, [&] {
+        // A device that is no R3LO, or whose identity could not be read, has
+        // no identity to offer.
+        auto identity = IdentifyDevice(link) > 0 ? ReadWholeIdentity(link) : std::nullopt;
+        link.CloseAllDevices();
+        return identity;
+    });
+}
+
 bool WriteOwnerNickname(DeviceLink& link, const QByteArray& nickname) {
     if (link.RefreshDeviceTable() == 0) return false;
-    bool written = false;
-    // Writing back an identity that was not read whole would put zeros over
-    // the device's identifier; a device that is no R3LO is never written.
-    if (IdentifyDevice(link) > 0) {
-        if (auto identity = ReadWholeIdentity(link)) {
-            identity->idTail = TailWithNickname(identity->idTail, nickname);
-            written = WriteIdentityBlock(link, *identity).Acknowledged();
+    return RunOnDevice(link, [&] {
+        bool written = false;
+        // Writing back an identity that was not read whole would put zeros
+        // over the device's identifier; a device that is no R3LO is never
+        // written.
+        if (IdentifyDevice(link) > 0) {
+            if (auto identity = ReadWholeIdentity(link)) {
+                identity->idTail = TailWithNickname(identity->idTail, nickname);
+                written = WriteIdentityBlock(link, *identity).Acknowledged();
+            }
         }
-    }
-    link.CloseAllDevices();
-    return written;
+        link.CloseAllDevices();
+        return written;
+    });
 }
 
 int SetDeviceClock(DeviceLink& link, const Clock& clock) {
     if (link.RefreshDeviceTable() == 0) return kNoDeviceAttached;
     const auto payload = ClockPayload(Clock::ToLocal(clock.Now()));
-    bool set = false;
-    if (IdentifyDevice(link) > 0)
-        set = WriteBlockChecked(link, 0x60, payload.data(), static_cast<int>(payload.size())).Acknowledged();
-    link.CloseAllDevices();
-    return set ? kOperationDone : kOperationFailed;
+    return RunOnDevice(link, [&] {
+        bool set = false;
+        if (IdentifyDevice(link) > 0)
+            set = WriteBlockChecked(link, 0x60, payload.data(), static_cast<int>(payload.size())).Acknowledged();
+        link.CloseAllDevices();
+        return set ? kOperationDone : kOperationFailed;
+    });
 }
 
 int ResetAttachedDevice(DeviceLink& link) {
     if (link.RefreshDeviceTable() == 0) return kNoDeviceAttached;
-    // Another maker's device is never sent a command.
-    const bool identified = IdentifyDevice(link) > 0;
-    if (identified) ResetDevice(link);
-    link.CloseAllDevices();
-    return identified ? kOperationDone : kOperationFailed;
+    return RunOnDevice(link, [&] {
+        // Another maker's device is never sent a command.
+        const bool identified = IdentifyDevice(link) > 0;
+        if (identified) ResetDevice(link);
+        link.CloseAllDevices();
+        return identified ? kOperationDone : kOperationFailed;
+    });
 }

@@ -67,10 +67,17 @@ int ReadRecordCount(DeviceLink& link);
 // first negative result. A record whose size query fails, or that is refused
 // or arrives short, ends the read with a negative result.
 int ReadDayRecords(DeviceLink& link, int n, DayTable& table);
+// The two halves of ReadDayRecords: the sizes of records 0 ... n - 1 (n, or
+// the first negative result), then record k's bytes (its size, or negative).
+int ReadRecordSizes(DeviceLink& link, int n, DayTable& table);
+int ReadDayRecord(DeviceLink& link, int k, DayTable& table);
 void ResetDevice(DeviceLink& link);
 
 // Whole operations, each with its own search and close. A device that fails
 // the identity test or the handshake is not acted on.
+// The identity of the device in slot 0 when it is an R3LO and its identity
+// was read whole; the devices are closed afterwards.
+std::optional<IdentityBlock> ReadAttachedIdentity(DeviceLink& link);
 // True when the nickname was written and acknowledged.
 bool WriteOwnerNickname(DeviceLink& link, const QByteArray& nickname);
 // Outcomes of the whole operations below.

@@ -1,5 +1,7 @@
 #include "device/DeviceLink.h"
 
+#include "platform/Waiting.h"
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -84,7 +86,7 @@ std::vector<std::unique_ptr<DeviceNode>> DeviceLink::FindDevices() {
 }
 
 int DeviceLink::RefreshDeviceTable() {
-    auto nodes = FindDevices();
+    auto nodes = WaitFor(kReadingDevice, [this] { return FindDevices(); });
     if (nodes.empty()) return 0;
     const int stored = std::min(static_cast<int>(nodes.size()), DeviceTable::kSlots);
     for (int i = 0; i < stored; ++i) table_.nodes[i] = std::move(nodes[i]);
@@ -123,6 +125,7 @@ void DeviceLink::CloseAllDevices() {
 }
 
 int WriteReport(HidInterface& interface, const std::uint8_t* data, std::size_t length) {
+    ThrowIfCancelled();  // between reports, so a cancel ends a transfer within one poll
     if (!interface.IsOpen() || length + 1 > static_cast<std::size_t>(interface.reportLength)) return -1;
     std::vector<std::uint8_t> report(static_cast<std::size_t>(interface.reportLength), 0);
     if (length > 0) std::memcpy(report.data() + 1, data, length);
@@ -130,6 +133,7 @@ int WriteReport(HidInterface& interface, const std::uint8_t* data, std::size_t l
 }
 
 int ReadReport(HidInterface& interface, std::uint8_t* buffer, std::size_t length, int timeoutMs) {
+    ThrowIfCancelled();
     std::memset(buffer, 0, length);
     if (!interface.IsOpen()) return kReadFailed;
     std::vector<std::uint8_t> report(static_cast<std::size_t>(interface.reportLength), 0);

@@ -2,6 +2,7 @@
 
 #include "device/DeviceNode.h"
 #include "device/HidBackend.h"
+#include "platform/Waiting.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -68,6 +69,20 @@ private:
     DeviceTable& table_;
     bool initialised_ = false;
 };
+
+// Runs a whole device operation on a worker thread while the window waits;
+// when it ends in an error or a cancel, every device is closed.
+template <typename F>
+auto RunOnDevice(DeviceLink& link, F&& operation) {
+    return WaitFor(kReadingDevice, [&] {
+        try {
+            return operation();
+        } catch (...) {
+            link.CloseAllDevices();
+            throw;
+        }
+    });
+}
 
 // Report I/O. Reads hand over the report without its report-ID byte 0.
 int WriteReport(HidInterface& interface, const std::uint8_t* data, std::size_t length);

@@ -1,10 +1,13 @@
 #include "platform/ActionError.h"
 
 #include "platform/Interaction.h"
+#include "platform/Waiting.h"
 
 void RunGuarded(Interaction& interaction, const std::function<void()>& action) {
     try {
         action();
+    } catch (const WaitCancelled&) {
+        // The person cancelled the wait: nothing to tell them.
     } catch (const ActionError& e) {
         interaction.Error(e.Text());
     } catch (const std::exception& e) {
@@ -17,6 +20,8 @@ void RunEach(std::initializer_list<std::function<void()>> steps) {
     for (const auto& step : steps) {
         try {
             step();
+        } catch (const WaitCancelled&) {
+            throw;  // a cancel ends the whole sequence
         } catch (const std::exception&) {
             if (!first) first = std::current_exception();
         }

@@ -2,6 +2,7 @@
 
 #include "platform/ActionError.h"
 #include "platform/Interaction.h"
+#include "platform/Waiting.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -360,7 +361,12 @@ void TemplateDialog::keyPressEvent(QKeyEvent* event) {
 void TemplateDialog::timerEvent(QTimerEvent* event) {
     for (auto it = timers_.begin(); it != timers_.end(); ++it) {
         if (it.value() == event->timerId()) {
-            OnTimer(it.key());
+            // A timer that comes due while a request or transfer is under way
+            // runs once after it, and only if it was not stopped meanwhile.
+            const int id = it.key();
+            WhenNotWaiting(this, id, [this, id] {
+                if (timers_.contains(id)) OnTimer(id);
+            });
             return;
         }
     }

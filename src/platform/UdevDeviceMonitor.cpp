@@ -1,5 +1,7 @@
 #include "platform/UdevDeviceMonitor.h"
 
+#include "platform/Waiting.h"
+
 #include <libudev.h>
 #include <QSocketNotifier>
 
@@ -46,6 +48,7 @@ void UdevDeviceMonitor::Drain() {
 }
 
 void UdevDeviceMonitor::Poll() {
+    if (Waiting()) return;  // the device may be in use; the next poll looks again
     std::set<std::string> seen = search_();
     if (seen == lastSeen_) return;
     lastSeen_ = std::move(seen);

@@ -1,5 +1,7 @@
 #include "service/HttpTransport.h"
 
+#include "platform/ScopeExit.h"
+#include "platform/Waiting.h"
 #include "service/HttpError.h"
 
 #include <QFile>
@@ -104,6 +106,33 @@ struct Receiver {
         return n;
     }
 };
+
+struct MultiDeleter {
+    void operator()(CURLM* multi) const noexcept { curl_multi_cleanup(multi); }
+};
+
+// curl_easy_perform, except that a cancelled wait ends the transfer at once:
+// the poll is woken by the cancel instead of sleeping to its time-out.
+CURLcode PerformCancellable(CURL* curl) {
+    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+    if (!multi) throw HttpError(QStringLiteral("The HTTP client could not be started."));
+    CURLM* m = multi.get();
+    if (curl_multi_add_handle(m, curl) != CURLM_OK) throw HttpError(QStringLiteral("The HTTP client could not be started."));
+    const ScopeExit detach{[&] { curl_multi_remove_handle(m, curl); }};
+    const CancelWake wake([m] { curl_multi_wakeup(m); });
+    int running = 1;
+    while (running > 0) {
+        ThrowIfCancelled();
+        if (curl_multi_perform(m, &running) != CURLM_OK) return CURLE_FAILED_INIT;
+        if (running > 0 && curl_multi_poll(m, nullptr, 0, 1000, nullptr) != CURLM_OK) return CURLE_FAILED_INIT;
+    }
+    ThrowIfCancelled();
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(m, &left)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == curl) return message->data.result;
+    }
+    return CURLE_FAILED_INIT;
+}
 
 }  // namespace
 
@@ -241,7 +270,7 @@ std::size_t HttpTransport::Perform(Request& request, AnswerBuffer& answer) const
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Receiver::Write);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &receiver);
 
-    const CURLcode rc = curl_easy_perform(c);
+    const CURLcode rc = PerformCancellable(c);
     if (rc == CURLE_WRITE_ERROR && receiver.unusable) return 0;
     if (rc == CURLE_ABORTED_BY_CALLBACK && request.source && !request.source->Failure().isEmpty())
         throw HttpError(request.source->Failure());

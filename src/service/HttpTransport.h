@@ -6,8 +6,8 @@
 
 #include <cstddef>
 
-// Limits that keep a dead or stalled service from freezing the program: the
-// requests run on the user-interface thread.
+// Limits that keep a dead or stalled service from holding an action for ever
+// (the window keeps painting meanwhile, and the person can cancel).
 struct HttpTimeouts {
     long connectSeconds = 10;
     long totalSeconds = 60;

@@ -1,5 +1,6 @@
 #include "service/ServiceCall.h"
 
+#include "platform/Waiting.h"
 #include "service/HttpTransport.h"
 #include "service/ServiceAnswer.h"
 
@@ -21,7 +22,9 @@ ServiceRequest ServiceRequest::PostPicture(const QString& path, const QString& e
         .kind = Kind::PostPicture, .path = path, .email = email, .groupName = groupName, .picturePath = picturePath};
 }
 
-std::optional<QByteArray> Exchange(const HttpTransport& transport, const ServiceRequest& r) {
+namespace {
+
+std::optional<QByteArray> Perform(const HttpTransport& transport, const ServiceRequest& r) {
     using Kind = ServiceRequest::Kind;
     AnswerBuffer answer(r.kind == Kind::GetPicture ? AnswerBuffer::kPictureCapacity : AnswerBuffer::kTextCapacity);
     std::size_t length = 0;
@@ -44,6 +47,13 @@ std::optional<QByteArray> Exchange(const HttpTransport& transport, const Service
     }
     if (length == 0) return std::nullopt;
     return answer.bytes;
+}
+
+}  // namespace
+
+std::optional<QByteArray> Exchange(const HttpTransport& transport, const ServiceRequest& request) {
+    // The window keeps painting while the request is under way.
+    return WaitFor(kWaitingForService, [&] { return Perform(transport, request); });
 }
 
 std::optional<Json::Value> Ask(const HttpTransport& transport, const ServiceRequest& request) {

@@ -40,6 +40,14 @@ protected:
         hid_.Plug(device);
         Deliver();
     }
+    // Opens the main window as the program does and waits for the first
+    // pairing check and upload, which start once the window is painted.
+    static void Open(CWalkoraDlg& window) {
+        QSignalSpy ended(&window, &CWalkoraDlg::UploadEnded);
+        window.OnInitDialog();
+        window.show();
+        ASSERT_TRUE(ended.wait(10000));
+    }
     // Types into the Login dialog and presses "Login", as a person would.
     void TypeAndLogIn(Login& login, const QString& email, const QString& password) {
         login.ControlAs<QLineEdit>(Login::kEmail)->setText(email);
@@ -83,7 +91,7 @@ TEST_F(ShellTest, PairedDeviceUploadsOnceWhenTheWindowOpens) {
 
     CWalkoraDlg window(*app_);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("R3LO v1.03"));
-    window.OnInitDialog();
+    Open(window);
     // The program's own icon, big and small.
     EXPECT_FALSE(window.windowIcon().isNull());
     for (int side : {16, 32, 48})
@@ -182,7 +190,7 @@ TEST_F(ShellTest, UnpairedDeviceIsReportedAndFailedUploadsRetried) {
     SignedIn(kAnn, QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
     auto device = Plug({.days = 3});
     CWalkoraDlg window(*app_);
-    window.OnInitDialog();
+    Open(window);
     ASSERT_EQ(ui_.boxes.size(), 1u);
     EXPECT_EQ(ui_.boxes[0].text, QStringLiteral("The R3lo device connected\nis not paired with current user account!"));
     EXPECT_EQ(ui_.boxes[0].caption, QStringLiteral("Error"));
@@ -203,7 +211,7 @@ TEST_F(ShellTest, ServiceErrorDuringFirstUploadIsShownAndTheWindowStillBuilt) {
     SignedIn(kAnn, QString::fromLatin1(device->Config().deviceId));
     service_->Stop();  // the service goes away
     CWalkoraDlg window(*app_);
-    window.OnInitDialog();
+    Open(window);
     ASSERT_EQ(ui_.boxes.size(), 1u);
     EXPECT_EQ(ui_.boxes[0].caption, QStringLiteral("Error"));
     EXPECT_TRUE(ui_.boxes[0].text.contains(QStringLiteral("could not be reached")));

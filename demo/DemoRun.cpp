@@ -273,14 +273,18 @@ private:
               QStringLiteral("the virtual device is found and bound"));
     }
 
+    // A device change is handled from the event loop, after any wait under
+    // way: wait for its pairing check and upload (bounded).
+    static void AwaitUpload(CWalkoraDlg& main) {
+        QEventLoop uploaded;
+        QTimer::singleShot(10000, &uploaded, &QEventLoop::quit);
+        QObject::connect(&main, &CWalkoraDlg::UploadEnded, &uploaded, &QEventLoop::quit);
+        uploaded.exec();
+    }
+
     void VisitMainWindow(CWalkoraDlg& main) {
         // The first upload starts once the window is on the screen.
-        if (main.SyncPending()) {
-            QEventLoop uploaded;
-            QTimer::singleShot(10000, &uploaded, &QEventLoop::quit);
-            QObject::connect(&main, &CWalkoraDlg::UploadEnded, &uploaded, &QEventLoop::quit);
-            uploaded.exec();
-        }
+        if (main.SyncPending()) AwaitUpload(main);
         Check(!main.SyncPending(), QStringLiteral("the device's days are uploaded when the main window opens"));
         CheckServiceHoldsTheDays();
         ActiTabCtrl& tabs = main.Container()->Tabs();
@@ -316,10 +320,10 @@ private:
         int reloads = 0;
         QObject::connect(tabs.PageAt(ActiTabCtrl::kDaily), &TabPage::Reloaded, [&reloads] { ++reloads; });
         world_.hid.Unplug(world_.device);
-        QApplication::processEvents();
+        AwaitUpload(main);
         Check(main.SyncPending(), QStringLiteral("unplugging the device owes the next upload"));
         world_.hid.Plug(world_.device);
-        QApplication::processEvents();
+        AwaitUpload(main);
         Check(!main.SyncPending(), QStringLiteral("plugging it in again uploads again"));
         Check(reloads == 1, QStringLiteral("the pages reload after the upload"));
         Shoot(main, QStringLiteral("after-replug"));

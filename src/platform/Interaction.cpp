@@ -1,5 +1,7 @@
 #include "platform/Interaction.h"
 
+#include "platform/Waiting.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -70,7 +72,10 @@ Interaction::Button ScriptedInteraction::MessageBox(const Box& box) {
 
 int ScriptedInteraction::RunModal(QDialog& dialog) {
     if (!onModal) return QDialog::Rejected;
-    QTimer::singleShot(0, &dialog, [this, &dialog] { onModal(dialog); });
+    // The scripted person acts as a person would: never while the program
+    // waits for a request or a device.
+    QTimer::singleShot(0, &dialog,
+                       [this, &dialog] { WhenNotWaiting(&dialog, 0, [this, &dialog] { onModal(dialog); }); });
     return dialog.exec();
 }
 

@@ -117,7 +117,8 @@ CURLcode PerformCancellable(CURL* curl) {
     std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
     if (!multi) throw HttpError(QStringLiteral("The HTTP client could not be started."));
     CURLM* m = multi.get();
-    if (curl_multi_add_handle(m, curl) != CURLM_OK) throw HttpError(QStringLiteral("The HTTP client could not be started."));
+    if (curl_multi_add_handle(m, curl) != CURLM_OK)
+        throw HttpError(QStringLiteral("The HTTP client could not be started."));
     const ScopeExit detach{[&] { curl_multi_remove_handle(m, curl); }};
     const CancelWake wake([m] { curl_multi_wakeup(m); });
     int running = 1;

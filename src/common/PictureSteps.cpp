@@ -52,6 +52,16 @@ QIcon ListPicture(const HttpTransport& transport, const QString& folder, const Q
         QPixmap::fromImage(picture.scaled(kListPicture, kListPicture, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
 }
 
+const std::vector<QIcon>& ListPictures::For(const HttpTransport& transport, const QStringList& names) {
+    if (names_ == names) return icons_;
+    std::vector<QIcon> icons;
+    icons.reserve(static_cast<std::size_t>(names.size()));
+    for (const QString& name : names) icons.push_back(ListPicture(transport, folder_, name, fallback_));
+    icons_ = std::move(icons);
+    names_ = names;
+    return icons_;
+}
+
 void DrawStretched(QPainter& painter, const QRect& frame, const QImage& picture) {
     if (picture.isNull() || frame.isEmpty()) return;
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;

@@ -4,8 +4,11 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 class HttpTransport;
 class Interaction;
@@ -53,6 +56,24 @@ void DrawStretched(QPainter& painter, const QRect& frame, const QImage& picture)
 // exactly 48 x 48, stretched without smoothing; the picture at `fallback`
 // when `name` is empty, nothing came or it does not decode.
 QIcon ListPicture(const HttpTransport& transport, const QString& folder, const QString& name, const QString& fallback);
+
+// The picture of a person who has none.
+inline const QString kNobodyPicture = QStringLiteral(":/social/nobody.png");
+
+// The list pictures of one list of people or groups, kept for as long as the
+// list stays the same: a reload that brings the same list asks for none of
+// them again; a different list asks for all of them.
+class ListPictures {
+public:
+    ListPictures(QString folder, QString fallback) : folder_(std::move(folder)), fallback_(std::move(fallback)) {}
+    const std::vector<QIcon>& For(const HttpTransport& transport, const QStringList& names);
+
+private:
+    QString folder_;
+    QString fallback_;
+    std::optional<QStringList> names_;  // nothing until a list was fetched whole
+    std::vector<QIcon> icons_;
+};
 
 // "Person.jpg" from the working folder, or else from the program's data
 // folder (share/r3lo beside bin/).

@@ -22,7 +22,6 @@
 namespace {
 
 const QString kDeleteMark = QStringLiteral(":/social/delete.png");
-const QString kNobody = QStringLiteral(":/social/nobody.png");
 
 WindowTemplate Template() {
     using K = ControlKind;
@@ -139,14 +138,9 @@ void ActivityClndr::ShowActivities() {
 
 void ActivityClndr::LoadMemberPictures(const ActivityRecord& record) {
     WaitCursor wait(app_.ui);
-    pictures_.clear();
-    pictures_.push_back(MemberPicture(PercentDecodeLower(record.email)));
-    for (const QString& member : PercentDecodeLower(record.member).split(QLatin1Char(','), Qt::SkipEmptyParts))
-        pictures_.push_back(MemberPicture(member));
-}
-
-QIcon ActivityClndr::MemberPicture(const QString& email) {
-    return ListPicture(app_.transport, QStringLiteral("UserImage"), email, kNobody);
+    const QStringList people = QStringList{PercentDecodeLower(record.email)} +
+                               PercentDecodeLower(record.member).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    pictures_ = people_.For(app_.transport, people);
 }
 
 bool ActivityClndr::OwnsSelected() const { return owner_ == app_.session.userEmail; }

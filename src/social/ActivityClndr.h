@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/DatedPage.h"
+#include "common/PictureSteps.h"
 
 #include <QString>
 
@@ -56,7 +57,6 @@ private:
     void LoadActivities();
     void ShowActivities();
     void LoadMemberPictures(const ActivityRecord& record);
-    QIcon MemberPicture(const QString& email);
     bool OwnsSelected() const;
     void Reselect();
     void NewActivity();
@@ -69,5 +69,6 @@ private:
     QString owner_;                // the selected activity's owner, decoded
     QString members_;              // its members, decoded
     std::vector<QIcon> pictures_;  // the owner's, then the members'
+    ListPictures people_{QStringLiteral("UserImage"), kNobodyPicture};
     float dpiScale_ = 1.0f;
 };

@@ -20,8 +20,6 @@
 namespace {
 
 const QString kDeleteMark = QStringLiteral(":/social/delete.png");
-const QString kNobody = QStringLiteral(":/social/nobody.png");
-const QString kNoGroupPicture = QStringLiteral(":/social/group.png");
 
 WindowTemplate Template() {
     using K = ControlKind;
@@ -97,17 +95,13 @@ void Group::LoadGroups() {
     WaitCursor wait(app_.ui);
     // Without an accepted answer the tables stay; the pictures are asked anew.
     ScopeExit pictures{[this] {
-        groupPictures_.clear();
+        QStringList icons;
         for (const auto* table : {&tables_.own, &tables_.joined, &tables_.invitations})
-            for (const GroupRecord& g : *table)
-                groupPictures_.push_back(Picture(QStringLiteral("Group"), g.icon, kNoGroupPicture));
+            for (const GroupRecord& g : *table) icons.push_back(g.icon);
+        groupPictures_ = groupIcons_.For(app_.transport, icons);
     }};
     const auto answer = AskForPage(ServiceRequest::Get(ServiceApi::GroupQueryPath(app_.session.userEmail)));
     if (IsAccepted(answer)) tables_ = GroupsFromAnswer(*answer);
-}
-
-QIcon Group::Picture(const QString& kind, const QString& id, const QString& fallback) {
-    return ListPicture(app_.transport, kind, id, fallback);
 }
 
 void Group::ShowGroups() {
@@ -172,9 +166,7 @@ void Group::ShowMembers() {
     const QStringList invited = People(g.invited);
     WaitCursor wait(app_.ui);
     // The pictures first (owner, members, invitees), then the names.
-    std::vector<QIcon> pictures{Picture(QStringLiteral("UserImage"), g.email, kNobody)};
-    for (const QStringList* list : {&people, &invited})
-        for (const QString& email : *list) pictures.push_back(Picture(QStringLiteral("UserImage"), email, kNobody));
+    const std::vector<QIcon> pictures = people_.For(app_.transport, QStringList{g.email} + people + invited);
 
     members->setUpdatesEnabled(false);
     members->setRowCount(0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/PictureSteps.h"
 #include "common/TabPage.h"
 
 #include <QIcon>
@@ -52,7 +53,6 @@ private:
     void LoadGroups();
     void ShowGroups();
     void ShowMembers();
-    QIcon Picture(const QString& kind, const QString& id, const QString& fallback);
     QString LookUpMemberName(const QString& email);
     const GroupRecord* SelectedGroup() const;
     bool SelectedIsOwned() const;
@@ -66,6 +66,8 @@ private:
 
     GroupTables tables_;
     std::vector<QIcon> groupPictures_;  // owned, joined, then invitations
+    ListPictures groupIcons_{QStringLiteral("Group"), QStringLiteral(":/social/group.png")};
+    ListPictures people_{QStringLiteral("UserImage"), kNobodyPicture};  // of the selected group
     int selected_ = -1;
     int selectedSn_ = 0;
     QString selectedName_;

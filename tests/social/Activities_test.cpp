@@ -180,9 +180,11 @@ TEST_F(ActivitiesTest, RemovingMembersAndDeleting) {
     ui_.answers = {Interaction::Button::Ok};
     server_.EnqueueJson(R"({"returnCode":0})");
     server_.EnqueueJson(kDay);
+    const auto before = server_.Requests().size();
     page.ClickMember(2, 1);  // b of "a,,b,c"
-    const auto removed = DecodeForm(server_.Requests()[server_.Requests().size() - 2 - 4].body);
-    // (the reload asks for the day, then the four pictures again)
+    // The removal and the day's reload; the same member list keeps its pictures.
+    ASSERT_EQ(server_.Requests().size(), before + 2);
+    const auto removed = DecodeForm(server_.Requests()[before].body);
     ASSERT_EQ(removed.size(), 2u);
     EXPECT_EQ(removed[0], std::make_pair(QStringLiteral("sn"), QStringLiteral("17")));
     // ",b," becomes ","; the empty piece of "a,,b,c" stays as the service had it.

@@ -82,6 +82,35 @@ TEST_F(GroupsTest, GroupsMembersAndNames) {
     EXPECT_EQ(page.SelectedSn(), 6);
 }
 
+TEST_F(GroupsTest, PicturesAreAskedAgainOnlyForADifferentList) {
+    Group page(app_, nullptr);
+    Load(page);
+    page.ClickGroup(0, 0);
+    auto pictures = [this](std::size_t from) {
+        int count = 0;
+        const auto requests = server_.Requests();
+        for (std::size_t i = from; i < requests.size(); ++i)
+            count += requests[i].target.find("api/UserImage/") != std::string::npos;
+        return count;
+    };
+    // The same lists: the groups and the names are asked, no picture.
+    std::size_t before = server_.Requests().size();
+    Load(page);
+    EXPECT_GT(server_.Requests().size(), before + 1);
+    EXPECT_EQ(pictures(before), 0);
+    EXPECT_EQ(Cell(List(page, Group::kMembers), 1, 0), QStringLiteral("b"));
+    EXPECT_FALSE(List(page, Group::kMembers).item(1, 0)->icon().isNull());
+
+    // One more member: every person of the selected group is asked again
+    // (owner, b, a, e, then the invitee c).
+    std::string grown = kGroups;
+    grown.replace(grown.find("\"b,,a\""), 6, "\"b,a,e\"");
+    before = server_.Requests().size();
+    Load(page, grown.c_str());
+    EXPECT_EQ(pictures(before), 5);
+    EXPECT_EQ(List(page, Group::kMembers).rowCount(), 4);
+}
+
 TEST_F(GroupsTest, AServiceThatBreaksOffIsNoCrash) {
     Group page(app_, nullptr);
     Load(page);

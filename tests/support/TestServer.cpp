@@ -106,6 +106,8 @@ void TestServer::Handle(const httplib::Request& request, httplib::Response& resp
             stopping_.wait(lock, [this] { return stopped_; });
             return;
         }
+        if (reply.delayMs > 0)
+            stopping_.wait_for(lock, std::chrono::milliseconds(reply.delayMs), [this] { return stopped_; });
     }
     response.status = reply.status;
     for (const auto& [name, value] : reply.headers) response.set_header(name, value);

@@ -32,6 +32,7 @@ public:
         std::string contentType = "application/json";
         std::vector<std::pair<std::string, std::string>> headers;
         Kind kind = Kind::Whole;
+        int delayMs = 0;  // the answer leaves this long after the request came
     };
 
     struct Part {

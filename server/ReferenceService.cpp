@@ -11,6 +11,12 @@ ReferenceService::ReferenceService(ServiceOptions options) : impl_(std::make_uni
     if (sodium_init() < 0) throw std::runtime_error("libsodium could not be initialised");
     impl_->Migrate();
     impl_->Routes();
+    if (const int delay = impl_->options.answerDelayMs; delay > 0) {
+        impl_->server.set_pre_routing_handler([delay](const httplib::Request&, httplib::Response&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+    }
 }
 
 ReferenceService::~ReferenceService() { Stop(); }

@@ -14,6 +14,9 @@ struct ServiceOptions {
     bool fastHashing = false;
     // Log lines (start, password reset codes, failures); nullptr: stderr.
     std::FILE* log = nullptr;
+    // Every answer leaves this long after its request: a slow service, to try
+    // the program against.
+    int answerDelayMs = 0;
 };
 
 // r3lo-service: the web service of the R3LO companion, small and real. It

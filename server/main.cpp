@@ -32,9 +32,14 @@ int main(int argc, char* argv[]) {
                                       QStringLiteral("The service's SQLite file (default r3lo-service.db)."),
                                       QStringLiteral("PATH"), QStringLiteral("r3lo-service.db"));
     const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Seed the demo account and its company."));
+    const QCommandLineOption delay(QStringLiteral("answer-delay"),
+                                   QStringLiteral("Answer every request MS milliseconds late, to try the program "
+                                                  "against a slow service (default 0)."),
+                                   QStringLiteral("MS"), QStringLiteral("0"));
     parser.addOption(listen);
     parser.addOption(database);
     parser.addOption(demo);
+    parser.addOption(delay);
     parser.process(app);
 
     const QRegularExpression form(QStringLiteral(R"(^(.+):(\d{1,5})$)"));
@@ -45,7 +50,8 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     try {
-        ReferenceService service({.databasePath = parser.value(database).toStdString()});
+        ReferenceService service(
+            {.databasePath = parser.value(database).toStdString(), .answerDelayMs = parser.value(delay).toInt()});
         if (parser.isSet(demo)) service.SeedDemo();
         if (service.Bind(match.captured(1).toStdString(), port) < 0) {
             std::fprintf(stderr, "r3lo-service: cannot listen on %s\n", qPrintable(parser.value(listen)));

@@ -8,7 +8,7 @@ const std::string kPathPrefix = "virtual:";
 
 class VirtualHandle final : public HidHandle {
 public:
-    VirtualHandle(std::shared_ptr<VirtualR3lo> device, int interface, std::shared_ptr<int> openHandles)
+    VirtualHandle(std::shared_ptr<VirtualR3lo> device, int interface, std::shared_ptr<std::atomic<int>> openHandles)
         : device_(std::move(device)), interface_(interface), openHandles_(std::move(openHandles)) {
         ++*openHandles_;
     }
@@ -25,7 +25,7 @@ public:
 private:
     std::shared_ptr<VirtualR3lo> device_;
     int interface_;
-    std::shared_ptr<int> openHandles_;
+    std::shared_ptr<std::atomic<int>> openHandles_;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/DeviceChangeNotifier.h"
 #include "sim/VirtualR3lo.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -35,5 +36,5 @@ private:
     bool failInit_ = false;
     int initCalls_ = 0;
     int exitCalls_ = 0;
-    std::shared_ptr<int> openHandles_ = std::make_shared<int>(0);
+    std::shared_ptr<std::atomic<int>> openHandles_ = std::make_shared<std::atomic<int>>(0);
 };

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -96,7 +97,8 @@ private:
     const Clock& clock_;
     VirtualR3loConfig config_;
 
-    bool plugged_ = true;
+    // Read by the transfer's thread, set by whoever plugs and unplugs.
+    std::atomic<bool> plugged_{true};
     bool silent_ = false;
     std::chrono::milliseconds nextDelay_{0};
     std::optional<std::uint8_t> refuseNext_;
@@ -104,7 +106,7 @@ private:
     std::optional<std::uint8_t> badLengthNext_;
     int packetsUntilLoss_ = -1;
     int reportsUntilUnplug_ = -1;
-    long reportsExchanged_ = 0;
+    std::atomic<long> reportsExchanged_{0};
     std::function<void()> onSelfUnplug_;
 
     std::array<std::uint8_t, 72> identity_{};

@@ -1,7 +1,7 @@
+#include "platform/Waiting.h"
 #include "common/DatedPage.h"
 #include "device/DeviceSync.h"
 #include "platform/ActionError.h"
-#include "platform/Waiting.h"
 #include "reports/DailyReport.h"
 #include "service/ServiceApi.h"
 #include "support/ScriptedAppFixture.h"
@@ -155,10 +155,10 @@ TEST_F(WaitingTest, TheUploadSaysHowFarItIsAndACancelledOneLosesNothing) {
     ASSERT_LT(imports.size(), 6u);
     for (std::size_t i = 0; i < imports.size(); ++i) {
         const auto record = device->RecordBytes(5 - static_cast<int>(i));
-        const QByteArray hex = QByteArray(reinterpret_cast<const char*>(record.data()),
-                                          static_cast<qsizetype>(record.size()))
-                                   .toHex()
-                                   .toUpper();
+        const QByteArray hex =
+            QByteArray(reinterpret_cast<const char*>(record.data()), static_cast<qsizetype>(record.size()))
+                .toHex()
+                .toUpper();
         EXPECT_TRUE(QByteArray::fromStdString(imports[i]).endsWith(hex)) << i;
     }
     EXPECT_EQ(hid_.OpenHandles(), 0);  // the device was closed

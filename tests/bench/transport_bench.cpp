@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
+#include <QApplication>
 
 #include <chrono>
 #include <string>
@@ -49,6 +50,11 @@ BENCHMARK(BM_GetTextFreshVsReused)->Iterations(300)->Unit(benchmark::kMicrosecon
 
 int main(int argc, char** argv) {
     HttpTransport::GlobalInit();
+    // The window benchmarks need an application; without a display they run
+    // on the offscreen platform.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

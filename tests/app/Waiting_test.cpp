@@ -1,9 +1,15 @@
 #include "platform/Waiting.h"
+#include "account/CStatQuery.h"
 #include "common/DatedPage.h"
 #include "device/DeviceSync.h"
 #include "platform/ActionError.h"
 #include "reports/DailyReport.h"
+#include "reports/Insights.h"
+#include "reports/WeeklyReport.h"
+#include "server/ReferenceService.h"
 #include "service/ServiceApi.h"
+#include "social/ActivityClndr.h"
+#include "social/Group.h"
 #include "support/ScriptedAppFixture.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +20,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdio>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -162,6 +170,74 @@ TEST_F(WaitingTest, TheUploadSaysHowFarItIsAndACancelledOneLosesNothing) {
         EXPECT_TRUE(QByteArray::fromStdString(imports[i]).endsWith(hex)) << i;
     }
     EXPECT_EQ(hid_.OpenHandles(), 0);  // the device was closed
+}
+
+// The demo's company at the reference service, reached once directly and
+// once through a second service on the same database that answers 150 ms late.
+class SlowServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fast_ = Start(0);
+        fast_->SeedDemo();
+        slow_ = Start(150);
+    }
+    void TearDown() override {
+        for (auto* service : {fast_.get(), slow_.get()}) service->Stop();
+        std::fclose(log_);
+    }
+    std::unique_ptr<ReferenceService> Start(int delayMs) {
+        auto service = std::make_unique<ReferenceService>(
+            ServiceOptions{.databasePath = dir_.filePath(QStringLiteral("service.db")).toStdString(),
+                           .clock = &clock_,
+                           .fastHashing = true,
+                           .log = log_,
+                           .answerDelayMs = delayMs});
+        EXPECT_GT(service->Bind("127.0.0.1", 0), 0);
+        service->Start();
+        return service;
+    }
+    // The page as it shows after its first fetch, through `service`.
+    template <typename Page>
+    QImage Shown(ReferenceService& service) {
+        HttpTransport transport(QStringLiteral("127.0.0.1:%1").arg(service.Port()));
+        AppContext app{session_, databasePath_, transport, hid_, ui_, clock_, hid_.Notifier()};
+        Page page(app, nullptr);
+        page.show();
+        if (page.Refreshes()) {
+            QSignalSpy refreshed(&page, &TabPage::Refreshed);
+            page.SetTimer(TabPage::kRefreshTimer, 0);
+            EXPECT_TRUE(refreshed.wait(20000));
+            page.KillTimer(TabPage::kRefreshTimer);
+        }
+        return page.grab().toImage();
+    }
+    template <typename Page>
+    void ExpectTheSame(const char* name) {
+        const QImage fast = Shown<Page>(*fast_);
+        const QImage slow = Shown<Page>(*slow_);
+        EXPECT_FALSE(fast.isNull()) << name;
+        EXPECT_TRUE(fast == slow) << name;
+    }
+
+    QTemporaryDir dir_;
+    std::FILE* log_ = std::tmpfile();
+    SystemClock clock_;
+    std::unique_ptr<ReferenceService> fast_, slow_;
+    QString databasePath_ = dir_.filePath(QStringLiteral("R3lo.db"));
+    SessionState session_{QString::fromLatin1(ReferenceService::kDemoEmail), QString(), {}};
+    VirtualHidBackend hid_;
+    ScriptedInteraction ui_;
+};
+
+TEST_F(SlowServiceTest, EveryPageShowsWhatAFastServiceShows) {
+    EnsureStore(databasePath_);
+    ExpectTheSame<DailyReport>("Daily");
+    ExpectTheSame<WeeklyReport>("Weekly / Monthly");
+    ExpectTheSame<ActivityClndr>("Activities");
+    ExpectTheSame<Group>("Groups");
+    ExpectTheSame<Insights>("Insights");
+    ExpectTheSame<CStatQuery>("Settings");
+    EXPECT_TRUE(ui_.boxes.empty());
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ WindowTemplate Template() {
 
 // Key of the deferred device work: notifications that come during a wait
 // lead to one pairing check and upload after it.
-constexpr int kDeviceWork = 0;
+const QString kDeviceWork = QStringLiteral("device change");
 // The first upload starts at the latest this long after the window shows.
 constexpr int kFirstUploadLatestMs = 500;
 

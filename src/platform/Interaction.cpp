@@ -74,8 +74,9 @@ int ScriptedInteraction::RunModal(QDialog& dialog) {
     if (!onModal) return QDialog::Rejected;
     // The scripted person acts as a person would: never while the program
     // waits for a request or a device.
-    QTimer::singleShot(0, &dialog,
-                       [this, &dialog] { WhenNotWaiting(&dialog, 0, [this, &dialog] { onModal(dialog); }); });
+    QTimer::singleShot(0, &dialog, [this, &dialog] {
+        WhenNotWaiting(&dialog, QStringLiteral("scripted person"), [this, &dialog] { onModal(dialog); });
+    });
     return dialog.exec();
 }
 

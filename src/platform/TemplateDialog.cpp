@@ -364,7 +364,7 @@ void TemplateDialog::timerEvent(QTimerEvent* event) {
             // A timer that comes due while a request or transfer is under way
             // runs once after it, and only if it was not stopped meanwhile.
             const int id = it.key();
-            WhenNotWaiting(this, id, [this, id] {
+            WhenNotWaiting(this, QStringLiteral("timer %1").arg(id), [this, id] {
                 if (timers_.contains(id)) OnTimer(id);
             });
             return;

@@ -45,7 +45,7 @@ QPointer<QDialog> window;
 
 struct Deferred {
     QPointer<QObject> context;
-    int key;
+    QString key;
     std::function<void()> action;
 };
 std::vector<Deferred> deferred;
@@ -275,7 +275,7 @@ CancelWake::~CancelWake() {
     state_->wakes.erase(id_);
 }
 
-void WhenNotWaiting(QObject* context, int key, std::function<void()> action) {
+void WhenNotWaiting(QObject* context, const QString& key, std::function<void()> action) {
     if (!waiting) {
         action();
         return;

@@ -32,13 +32,14 @@ inline const QString kReadingDevice = QStringLiteral("Reading the R3LO device...
 // The wait window appears after this long.
 inline constexpr int kWaitWindowDelayMs = 400;
 
-// Runs `work` on a worker thread and waits for it on the window thread;
-// what `work` throws is thrown here. Off the window thread (a worker's own
-// nested request, or a program without windows) `work` runs right here, as
-// part of the wait that is under way. Throws WaitCancelled when cancelled.
-// Returns what `work` returns.
+// Runs `work` on a worker thread and waits for it on the window thread,
+// `what` naming the wait; what `work` throws is thrown here. Off the window
+// thread (a worker's own nested request, or a program without windows)
+// `work` runs right here, as part of the wait under way. Throws
+// WaitCancelled when cancelled.
 void WaitForWork(const QString& what, const std::function<void()>& work);
 
+// The same for work with a result, which it returns.
 template <typename F>
 auto WaitFor(const QString& what, F&& work) -> decltype(work()) {
     using Result = decltype(work());
@@ -97,9 +98,10 @@ private:
 };
 
 // Runs `action` now, or, when a wait is under way, once after it from the
-// event loop (never nested in the handler that waited). Actions with the same
-// `context` and `key` that come due during one wait run once.
-void WhenNotWaiting(QObject* context, int key, std::function<void()> action);
+// event loop (never nested in the handler that waited), unless `context` is
+// gone by then. Actions with the same `context` and `key` that come due during
+// one wait run once.
+void WhenNotWaiting(QObject* context, const QString& key, std::function<void()> action);
 
 // The wait window while it shows (tests and the demo look at it).
 QWidget* WaitWindow();

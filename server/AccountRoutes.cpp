@@ -15,6 +15,8 @@ void ReferenceService::Impl::AccountRoutes() {
     GetPicture(R"(/api/UserImage/(.+))", Endpoint(&Impl::UserImage));
     PostForm("/api/ChangePassword/", Endpoint(&Impl::ChangePassword));
     PostForm("/api/ForgetPassword/", Endpoint(&Impl::ForgetPassword));
+    server.Get("/reset", [this](const httplib::Request& req, httplib::Response& res) { ResetPage(req, res); });
+    server.Post("/reset", [this](const httplib::Request& req, httplib::Response& res) { ResetPassword(req, res); });
     // Device.
     PostForm("/api/R3LOReg/", Endpoint(&Impl::RegisterDevice));
     PostForm("/api/Unpair/", Endpoint(&Impl::Unpair));
@@ -22,21 +24,79 @@ void ReferenceService::Impl::AccountRoutes() {
     PostForm("/api/Import3/", Endpoint(&Impl::Import3));
 }
 
+namespace {
+
+// Failures counted per account and per client address over this window.
+constexpr std::time_t kFailureWindow = 15 * 60;
+constexpr int kFreeFailures = 5;          // per account, before any wait
+constexpr int kFreeAddressFailures = 20;  // per address, over all accounts
+constexpr std::time_t kLongestWait = 15 * 60;
+
+std::string AccountKey(const std::string& email) { return "account:" + email; }
+std::string AddressKey(const std::string& address) { return "address:" + address; }
+
+// After the free failures, 1, 2, 4, ... minutes from the last one, at most 15.
+std::optional<std::time_t> WaitAfter(SqlConnection& db, const std::string& key, int free, std::time_t now) {
+    auto q = db.Query("SELECT count(*), max(at) FROM login_failures WHERE key = ? AND at > ?",
+                      {key, static_cast<std::int64_t>(now - kFailureWindow)});
+    if (!q.Next()) return std::nullopt;
+    const std::int64_t failures = q.Row().Int(0);
+    if (failures < free) return std::nullopt;
+    const std::time_t wait =
+        std::min<std::time_t>(kLongestWait, std::time_t{60} << std::min<std::int64_t>(failures - free, 10));
+    const std::time_t until = static_cast<std::time_t>(q.Row().Int(1)) + wait;
+    if (until <= now) return std::nullopt;
+    return until;
+}
+
+}  // namespace
+
+std::optional<std::time_t> ReferenceService::Impl::LockedUntil(SqlConnection& db, const std::string& email,
+                                                               const std::string& address) {
+    const std::time_t now = options.clock->Now();
+    const auto account = WaitAfter(db, AccountKey(email), kFreeFailures, now);
+    const auto client = WaitAfter(db, AddressKey(address), kFreeAddressFailures, now);
+    if (account && client) return std::max(*account, *client);
+    return account ? account : client;
+}
+
+void ReferenceService::Impl::NoteFailure(SqlConnection& db, const std::string& email, const std::string& address) {
+    const auto now = static_cast<std::int64_t>(options.clock->Now());
+    SqlTransaction t(db, true);
+    db.Run("DELETE FROM login_failures WHERE at <= ?", {now - kFailureWindow});
+    db.Run("INSERT INTO login_failures(key, at) VALUES (?, ?), (?, ?)",
+           {AccountKey(email), now, AddressKey(address), now});
+    t.Commit();
+}
+
 Json::Value ReferenceService::Impl::Login(const FormFields& f, const httplib::Match&) {
     SqlConnection db = Open();
     const std::string email = CallerEmail(f);
+    if (const auto until = LockedUntil(db, email, clientAddress)) {
+        const std::tm local = Clock::ToLocal(*until);
+        char at[8];
+        std::strftime(at, sizeof at, "%H:%M", &local);
+        throw Refusal{kTooManyTries, std::string("Too many failed log-ins; please try again after ") + at + "."};
+    }
     auto q = db.Query("SELECT pwhash, mac FROM users WHERE email = ?", {email});
-    if (!q.Next() || !CheckPassword(q.Row().Text(0), f.Get("password")))
+    const bool known = q.Next();
+    // An unknown e-mail takes as long as a wrong password.
+    const bool right = CheckPassword(known ? q.Row().Text(0) : dummyHash, f.Get("password")) && known;
+    if (!right) {
+        NoteFailure(db, email, clientAddress);
         throw Refusal{kWrongPassword, "Wrong e-mail or password."};
+    }
+    db.Run("DELETE FROM login_failures WHERE key = ?", {AccountKey(email)});
     Json::Value v = Ok();
     v["mac"] = q.Row().Text(1);
     return v;
 }
 
 Json::Value ReferenceService::Impl::Create(const FormFields& f, const httplib::Match&) {
+    const std::string pwhash = NewPasswordHash(f.Get("password"));
     SqlConnection db = Open();
     SqlTransaction t(db, true);
-    CreateAccount(db, f);
+    CreateAccount(db, f, pwhash);
     t.Commit();
     return Ok();
 }
@@ -116,32 +176,140 @@ std::optional<std::string> ReferenceService::Impl::UserImage(const std::string& 
 
 Json::Value ReferenceService::Impl::ChangePassword(const FormFields& f, const httplib::Match&) {
     SqlConnection db = Open();
-    SqlTransaction t(db, true);
     const std::string email = CallerEmail(f);
+    // Both hash computations happen outside any transaction; the update then
+    // applies only if the password did not change meanwhile.
     const auto hash = db.One("SELECT pwhash FROM users WHERE email = ?", {email});
     if (!hash || !CheckPassword(*hash, f.Get("password"))) throw Refusal{kWrongPassword, "Wrong e-mail or password."};
     const std::string next = f.Get("newpassword");
     if (next.size() < 6) throw Refusal{kBadInput, "The new password must have at least six characters."};
     if (next.size() > kMaxText) throw Refusal{kBadInput, "The new password is too long."};
-    db.Run("UPDATE users SET pwhash = ? WHERE email = ?", {HashPassword(next), email});
+    const std::string nextHash = HashPassword(next);
+    SqlTransaction t(db, true);
+    db.Run("UPDATE users SET pwhash = ? WHERE email = ? AND pwhash = ?", {nextHash, email, *hash});
+    if (db.Changes() != 1) throw Refusal{kWrongPassword, "The password was changed meanwhile; please try again."};
     t.Commit();
     return Ok();
 }
 
+namespace {
+
+constexpr std::time_t kResetValidity = 60 * 60;
+
+std::string Sha256Hex(const std::string& text) {
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    static const char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char b : digest) {
+        hex += kHex[b >> 4];
+        hex += kHex[b & 15];
+    }
+    return hex;
+}
+
+// A code from the link: letters and digits only, so it can stand in a page.
+bool IsResetCode(const std::string& code) {
+    return code.size() == 32 && std::all_of(code.begin(), code.end(),
+                                            [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
+}
+
+void Page(httplib::Response& res, int status, const std::string& title, const std::string& body) {
+    res.status = status;
+    res.set_content("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title +
+                        "</title></head><body style=\"font-family:sans-serif;max-width:30em;margin:3em auto\"><h1>" +
+                        title + "</h1>" + body + "</body></html>",
+                    "text/html; charset=utf-8");
+}
+
+}  // namespace
+
+std::string ReferenceService::Impl::OutboxFolder() const {
+    if (!options.outbox.empty()) return options.outbox;
+    const auto slash = options.databasePath.find_last_of('/');
+    return (slash == std::string::npos ? std::string(".") : options.databasePath.substr(0, slash)) + "/outbox";
+}
+
 Json::Value ReferenceService::Impl::ForgetPassword(const FormFields& f, const httplib::Match&) {
     SqlConnection db = Open();
-    SqlTransaction t(db, true);
     const std::string email = CallerEmail(f);
     const std::int64_t sn = RequireAccount(db, email);
-    // No mail leaves this service: the new password goes to its log.
-    static const char kAlphabet[] = "abcdefghjkmnpqrstuvwxyz23456789";
+    // The password stays as it is: the owner gets a link with a one-time
+    // code, valid for an hour, that lets them choose a new one.
+    static const char kAlphabet[] = "abcdefghijkmnpqrstuvwxyz23456789";
     std::string code;
-    for (int i = 0; i < 10; ++i) code += kAlphabet[randombytes_uniform(sizeof kAlphabet - 1)];
-    db.Run("UPDATE users SET pwhash = ? WHERE sn = ?", {HashPassword(code), sn});
-    db.Run("INSERT INTO password_resets(user, requested) VALUES (?, datetime('now'))", {sn});
-    t.Commit();
-    Log("password reset for " + email + ": the new password is " + code);
+    for (int i = 0; i < 32; ++i) code += kAlphabet[randombytes_uniform(sizeof kAlphabet - 1)];
+    const std::time_t now = options.clock->Now();
+    {
+        SqlTransaction t(db, true);
+        db.Run("DELETE FROM password_resets WHERE expires <= ?", {static_cast<std::int64_t>(now)});
+        db.Run("INSERT INTO password_resets(code_hash, user, expires) VALUES (?, ?, ?)",
+               {Sha256Hex(code), sn, static_cast<std::int64_t>(now + kResetValidity)});
+        t.Commit();
+    }
+    const std::string link = "http://" + (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" +
+                             std::to_string(port) + "/reset?code=" + code;
+    char date[64];
+    const std::tm local = Clock::ToLocal(now);
+    std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S %z", &local);
+    const std::string message =
+        std::string("From: R3LO service <no-reply@localhost>\r\nTo: <") + email + ">\r\nDate: " + date +
+        "\r\nSubject: Choose a new R3LO password\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n"
+        "Someone asked for a new password for the R3LO account " +
+        email +
+        ".\r\n\r\n"
+        "To choose one, open this link within an hour:\r\n\r\n" +
+        link +
+        "\r\n\r\n"
+        "If it was not you, do nothing: your password stays as it is.\r\n";
+    if (!WriteOutboxMessage(OutboxFolder(), message)) {
+        Log("password reset for " + email + ": the message could not be written to " + OutboxFolder());
+        throw Refusal{kServiceFault, "The reset message could not be sent; please try again later."};
+    }
+    Log("password reset for " + email + ": a message is in the outbox");
     return Ok();
+}
+
+void ReferenceService::Impl::ResetPage(const httplib::Request& req, httplib::Response& res) {
+    const std::string code = req.get_param_value("code");
+    if (!IsResetCode(code)) {
+        Page(res, 400, "Link not valid", "<p>This link is not complete. Ask for a new one in the R3LO program.</p>");
+        return;
+    }
+    Page(res, 200, "Choose a new R3LO password",
+         "<form method=\"post\" action=\"/reset\"><input type=\"hidden\" name=\"code\" value=\"" + code +
+             "\"><p><label>New password (at least six characters)<br><input type=\"password\" name=\"password\" "
+             "minlength=\"6\" maxlength=\"127\" required></label></p><p><button>Set the password</button></p></form>");
+}
+
+void ReferenceService::Impl::ResetPassword(const httplib::Request& req, httplib::Response& res) {
+    const FormFields f = DecodeFormBody(req.body);
+    const std::string code = f.Get("code");
+    const std::string password = f.Get("password");
+    try {
+        if (!IsResetCode(code)) throw Refusal{kBadInput, "This link is not complete."};
+        if (!IsUtf8(password)) throw Refusal{kBadInput, "The password is not valid text."};
+        const std::string pwhash = NewPasswordHash(password);  // outside the transaction
+        SqlConnection db = Open();
+        SqlTransaction t(db, true);
+        const auto user = db.One("SELECT user FROM password_resets WHERE code_hash = ? AND used = 0 AND expires > ?",
+                                 {Sha256Hex(code), static_cast<std::int64_t>(options.clock->Now())});
+        if (!user) throw Refusal{kNotAllowed, "This link was used already or is more than an hour old."};
+        db.Run("UPDATE password_resets SET used = 1 WHERE code_hash = ?", {Sha256Hex(code)});
+        db.Run("UPDATE users SET pwhash = ? WHERE sn = ?", {pwhash, std::stoll(*user)});
+        db.Run("DELETE FROM login_failures WHERE key = (SELECT 'account:' || email FROM users WHERE sn = ?)",
+               {std::stoll(*user)});
+        t.Commit();
+        Page(res, 200, "Password set", "<p>Your new password is set. Log in with it in the R3LO program.</p>");
+    } catch (const Refusal& r) {
+        std::string text;
+        for (char c : r.message)
+            text += c == '<' ? std::string("&lt;") : c == '&' ? std::string("&amp;") : std::string(1, c);
+        Page(res, 400, "Password not set", "<p>" + text + "</p>");
+    } catch (const SqlError& e) {
+        Log(std::string("database failure: ") + e.what());
+        Page(res, 500, "Password not set", "<p>The service could not complete the request; please try again.</p>");
+    }
 }
 
 Json::Value ReferenceService::Impl::RegisterDevice(const FormFields& f, const httplib::Match&) {
@@ -199,6 +367,10 @@ Json::Value ReferenceService::Impl::Import3(const FormFields& f, const httplib::
         return std::string(text);
     }());
     if (!date) throw Refusal{kBadInput, "The day record carries an impossible date."};
+    // No pedometer recorded a day before 2000 or after tomorrow (a clock
+    // ahead by a time zone).
+    if (*date < Date{std::chrono::year(2000), std::chrono::January, std::chrono::day(1)} || *date > AddDays(Today(), 1))
+        throw Refusal{kBadInput, "The day record's date " + DateText(*date) + " is not from 2000 to tomorrow."};
     SqlConnection db = Open();
     SqlTransaction t(db, true);
     const std::int64_t sn = RequireAccount(db, CallerEmail(f));

@@ -9,19 +9,37 @@ using namespace svc;
 
 ReferenceService::ReferenceService(ServiceOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {
     if (sodium_init() < 0) throw std::runtime_error("libsodium could not be initialised");
+    impl_->dummyHash = impl_->HashPassword("no account has this password");
     impl_->Migrate();
     impl_->Routes();
-    if (const int delay = impl_->options.answerDelayMs; delay > 0) {
-        impl_->server.set_pre_routing_handler([delay](const httplib::Request&, httplib::Response&) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-            return httplib::Server::HandlerResponse::Unhandled;
-        });
-    }
+    impl_->server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        // A body declared larger than any request may be is refused before
+        // a byte of it is read.
+        const bool picture = req.path == "/api/UserImage/" || req.path == "/api/Group/";
+        const std::string declared = req.get_header_value("Content-Length");
+        std::uint64_t length = 0;
+        if (!declared.empty() &&
+            (std::from_chars(declared.data(), declared.data() + declared.size(), length).ec != std::errc() ||
+             length > (picture ? kMaxPicture + kMaxFormBody : kMaxFormBody))) {
+            Impl::Refuse(res, 413, "The request is too large.");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (impl_->options.answerDelayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(impl_->options.answerDelayMs));
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
 }
 
 ReferenceService::~ReferenceService() { Stop(); }
 
 int ReferenceService::Bind(const std::string& host, int port) {
+    impl_->host = host;
+    // Enough workers that a handful of slow clients cannot hold up the rest;
+    // a client silent for the read time-out, or whose body takes longer than
+    // the request deadline, is cut off.
+    impl_->server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+    impl_->server.set_read_timeout(std::chrono::duration_cast<std::chrono::seconds>(kRequestDeadline).count(), 0);
+    impl_->server.set_write_timeout(5, 0);
     impl_->server.set_tcp_nodelay(true);
     impl_->server.set_payload_max_length(2 * kMaxPicture);
     if (port == 0) {
@@ -88,6 +106,17 @@ void ReferenceService::Impl::Migrate() {
         db.Run(R"(CREATE TABLE password_resets(user INTEGER NOT NULL REFERENCES users(sn) ON DELETE CASCADE,
             requested TEXT NOT NULL))");
         db.Run("INSERT OR REPLACE INTO meta(key, value) VALUES ('schema', ?)", {std::string("1")});
+    }
+    if (version < 2) {
+        // Password resets by one-time code (kept hashed) and failed log-ins,
+        // in the database so that every process of the service sees them.
+        db.Run("DROP TABLE password_resets");
+        db.Run(R"(CREATE TABLE password_resets(code_hash TEXT PRIMARY KEY,
+            user INTEGER NOT NULL REFERENCES users(sn) ON DELETE CASCADE, expires INTEGER NOT NULL,
+            used INTEGER NOT NULL DEFAULT 0))");
+        db.Run("CREATE TABLE login_failures(key TEXT NOT NULL, at INTEGER NOT NULL)");
+        db.Run("CREATE INDEX login_failures_by_key ON login_failures(key, at)");
+        db.Run("INSERT OR REPLACE INTO meta(key, value) VALUES ('schema', ?)", {std::string("2")});
     }
     t.Commit();
 }
@@ -165,11 +194,14 @@ Json::Value ReferenceService::Impl::Profile(SqlConnection& db, const std::string
     return v;
 }
 
-std::string ReferenceService::Impl::CreateAccount(SqlConnection& db, const FormFields& f) {
-    const std::string email = RequireEmail(f.Get("email"));
-    const std::string password = f.Get("password");
+std::string ReferenceService::Impl::NewPasswordHash(const std::string& password) {
     if (password.size() < 6) throw Refusal{kBadInput, "The password must have at least six characters."};
     if (password.size() > kMaxText) throw Refusal{kBadInput, "The password is too long."};
+    return HashPassword(password);
+}
+
+std::string ReferenceService::Impl::CreateAccount(SqlConnection& db, const FormFields& f, const std::string& pwhash) {
+    const std::string email = RequireEmail(f.Get("email"));
     if (db.One("SELECT 1 FROM users WHERE email = ?", {email}))
         throw Refusal{kAccountExists, "An account for " + email + " exists already."};
     const std::string birthday = f.Get("birthday");
@@ -177,12 +209,11 @@ std::string ReferenceService::Impl::CreateAccount(SqlConnection& db, const FormF
     db.Run(
         "INSERT INTO users(email, pwhash, nickname, firstname, lastname, mobile, country, state, sex, birthday, "
         "weight, height, length) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        {email, HashPassword(password), RequireText(f.Get("nickname"), "nickname"),
-         RequireText(f.Get("firstname"), "first name"), RequireText(f.Get("lastname"), "last name"),
-         RequireText(f.Get("mobile"), "phone number"), RequireText(f.Get("country"), "country"),
-         RequireText(f.Get("state"), "state"), RequireInt(f.Get("sex"), "sex", 0, 1), birthday,
-         RequireReal(f.Get("weight"), "weight", 1, 500), RequireReal(f.Get("height"), "height", 1, 300),
-         RequireReal(f.Get("length"), "length", 1, 300)});
+        {email, pwhash, RequireText(f.Get("nickname"), "nickname"), RequireText(f.Get("firstname"), "first name"),
+         RequireText(f.Get("lastname"), "last name"), RequireText(f.Get("mobile"), "phone number"),
+         RequireText(f.Get("country"), "country"), RequireText(f.Get("state"), "state"),
+         RequireInt(f.Get("sex"), "sex", 0, 1), birthday, RequireReal(f.Get("weight"), "weight", 1, 500),
+         RequireReal(f.Get("height"), "height", 1, 300), RequireReal(f.Get("length"), "length", 1, 300)});
     return email;
 }
 
@@ -210,6 +241,11 @@ void ReferenceService::Impl::Answer(httplib::Response& res, const JsonHandler& h
                                     const httplib::Match& m) {
     Json::Value answer;
     try {
+        // Nothing that is not UTF-8 is stored, so every answer is UTF-8.
+        for (const auto& [key, value] : form.fields)
+            if (!IsUtf8(key) || !IsUtf8(value)) throw Refusal{kBadInput, "The request is not valid UTF-8 text."};
+        for (std::size_t i = 1; i < m.size(); ++i)
+            if (!IsUtf8(m[i].str())) throw Refusal{kBadInput, "The request is not valid UTF-8 text."};
         answer = handler(form, m);
     } catch (const Refusal& r) {
         answer = Json::Value(Json::objectValue);
@@ -225,8 +261,30 @@ void ReferenceService::Impl::Answer(httplib::Response& res, const JsonHandler& h
     if (answer.isArray() || answer.isObject()) res.set_content(Write(answer), kJson);
 }
 
+void ReferenceService::Impl::Refuse(httplib::Response& res, int status, const std::string& message) {
+    Json::Value v(Json::objectValue);
+    v["returnCode"] = kBadInput;
+    v["message"] = message;
+    res.status = status;
+    res.set_header("Connection", "close");
+    res.set_content(Write(v), kJson);
+}
+
+void ReferenceService::Impl::RefuseKind(httplib::Response& res, const httplib::Request& req,
+                                        const std::string& message) {
+    Answer(
+        res,
+        [&](const FormFields&, const httplib::Match&) -> Json::Value {
+            throw Refusal{kBadInput, message};
+        },
+        {}, req.matches);
+}
+
+thread_local std::string ReferenceService::Impl::clientAddress;
+
 void ReferenceService::Impl::GetJson(const char* pattern, JsonHandler handler) {
     server.Get(pattern, [this, handler](const httplib::Request& req, httplib::Response& res) {
+        clientAddress = req.remote_addr;
         FormFields form;
         for (const auto& [key, value] : req.params) form.fields.emplace_back(key, value);
         Answer(res, handler, form, req.matches);
@@ -236,24 +294,23 @@ void ReferenceService::Impl::GetJson(const char* pattern, JsonHandler handler) {
 void ReferenceService::Impl::PostForm(const char* pattern, JsonHandler handler) {
     server.Post(pattern, [this, handler](const httplib::Request& req, httplib::Response& res,
                                          const httplib::ContentReader& reader) {
-        std::string body;
-        bool tooLong = false;
+        clientAddress = req.remote_addr;
         if (req.is_multipart_form_data()) {
             reader([](const httplib::MultipartFormData&) { return true; }, [](const char*, size_t) { return true; });
-        } else {
-            reader([&](const char* data, size_t length) {
-                if (body.size() + length > kMaxFormBody) tooLong = true;
-                if (!tooLong) body.append(data, length);
-                return true;
-            });
+            RefuseKind(res, req, "A form body was expected.");
+            return;
         }
-        if (tooLong || req.is_multipart_form_data()) {
-            Answer(
-                res,
-                [tooLong](const FormFields&, const httplib::Match&) -> Json::Value {
-                    throw Refusal{kBadInput, tooLong ? "The request is too long." : "A form body was expected."};
-                },
-                {}, req.matches);
+        std::string body;
+        const RequestDeadline deadline;
+        // A body is applied only when it arrived whole: a client that goes
+        // away half-way, or keeps the request open too long, changes nothing.
+        const bool whole = reader([&](const char* data, size_t length) {
+            if (body.size() + length > kMaxFormBody || deadline.Passed()) return false;
+            body.append(data, length);
+            return true;
+        });
+        if (!whole) {
+            Refuse(res, 400, "The request did not arrive whole.");
             return;
         }
         Answer(res, handler, DecodeFormBody(body), req.matches);
@@ -264,38 +321,50 @@ void ReferenceService::Impl::PostPicture(const char* pattern,
                                          std::function<Json::Value(const FormFields&, const std::string&)> handler) {
     server.Post(pattern, [this, handler](const httplib::Request& req, httplib::Response& res,
                                          const httplib::ContentReader& reader) {
+        if (!req.is_multipart_form_data()) {
+            reader([](const char*, size_t) { return true; });
+            RefuseKind(res, req, "A picture upload was expected.");
+            return;
+        }
         FormFields form;
         std::string picture;
         std::string* current = nullptr;
+        std::set<std::string> seen;
+        bool repeated = false;
         bool tooLong = false;
-        if (req.is_multipart_form_data()) {
-            reader(
-                [&](const httplib::MultipartFormData& part) {
-                    if (part.name == "fileToUpload") {
-                        current = &picture;
-                    } else {
-                        form.fields.emplace_back(part.name, std::string());
-                        current = &form.fields.back().second;
-                    }
-                    return true;
-                },
-                [&](const char* data, size_t length) {
-                    if (current->size() + length > kMaxPicture) tooLong = true;
-                    if (!tooLong) current->append(data, length);
-                    return true;
-                });
-        } else {
-            reader([](const char*, size_t) { return true; });
-        }
-        Answer(
-            res,
-            [&](const FormFields& f, const httplib::Match& m) -> Json::Value {
-                if (!req.is_multipart_form_data()) throw Refusal{kBadInput, "A picture upload was expected."};
-                if (tooLong) throw Refusal{kBadInput, "The picture is larger than 512 KB."};
-                (void)m;
-                return handler(f, picture);
+        const RequestDeadline deadline;
+        // The parser says whether the body ended with its closing boundary.
+        const bool whole = reader(
+            [&](const httplib::MultipartFormData& part) {
+                if (!seen.insert(part.name).second) {
+                    repeated = true;
+                    return false;
+                }
+                if (part.name == "fileToUpload") {
+                    current = &picture;
+                } else {
+                    form.fields.emplace_back(part.name, std::string());
+                    current = &form.fields.back().second;
+                }
+                return true;
             },
-            form, req.matches);
+            [&](const char* data, size_t length) {
+                if (current->size() + length > kMaxPicture) tooLong = true;
+                if (tooLong || deadline.Passed()) return false;
+                current->append(data, length);
+                return true;
+            });
+        if (tooLong) {
+            Refuse(res, 413, "The picture is larger than 512 KB.");
+        } else if (repeated) {
+            Refuse(res, 400, "A part of the upload came twice.");
+        } else if (!whole) {
+            Refuse(res, 400, "The request did not arrive whole.");
+        } else {
+            Answer(
+                res, [&](const FormFields& f, const httplib::Match&) { return handler(f, picture); }, form,
+                req.matches);
+        }
     });
 }
 
@@ -369,7 +438,7 @@ void ReferenceService::SeedDemo() {
                     {"weight", std::to_string(p.weight)},
                     {"height", std::to_string(p.height)},
                     {"length", "80"}};
-        const std::string email = s.CreateAccount(db, f);
+        const std::string email = s.CreateAccount(db, f, s.NewPasswordHash(kDemoPassword));
         if (!p.seed) continue;
         const std::int64_t sn = s.RequireAccount(db, email);
         // Six weeks up to today, today's up to this minute, so the demo

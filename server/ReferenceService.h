@@ -17,6 +17,9 @@ struct ServiceOptions {
     // Every answer leaves this long after its request: a slow service, to try
     // the program against.
     int answerDelayMs = 0;
+    // Where password-reset messages are written, one mail file each, for the
+    // machine's mail system to send; empty: "outbox" beside the database.
+    std::string outbox;
 };
 
 // r3lo-service: the web service of the R3LO companion, small and real. It

@@ -33,13 +33,14 @@ inline constexpr int kBadInput = 4;
 inline constexpr int kNotFound = 5;
 inline constexpr int kNotAllowed = 6;
 inline constexpr int kDeviceElsewhere = 7;
+inline constexpr int kTooManyTries = 8;
 inline constexpr int kServiceFault = 9;
 
 inline constexpr std::size_t kMaxFormBody = 64 * 1024;
 inline constexpr std::size_t kMaxPicture = 512 * 1024;
 inline constexpr std::size_t kMaxText = 127;
 inline constexpr int kFlagDays = 64;
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
 
 // The JSON content type with a charset: cpp-httplib compresses exactly
 // "application/json" when a request allows gzip, and answers here are never
@@ -120,13 +121,66 @@ inline double RequireReal(const std::string& text, const char* what, double low,
     return value;
 }
 
+// Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates,
+// nothing above U+10FFFF).
+inline bool IsUtf8(const std::string& text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        const unsigned c = *p;
+        int extra = 0;
+        unsigned low = 0x80, high = 0xBF;  // the range of the second byte
+        if (c < 0x80) {
+            ++p;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            if (c == 0xE0) low = 0xA0;
+            if (c == 0xED) high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            if (c == 0xF0) low = 0x90;
+            if (c == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (end - p <= extra) return false;
+        if (p[1] < low || p[1] > high) return false;
+        for (int i = 2; i <= extra; ++i)
+            if (p[i] < 0x80 || p[i] > 0xBF) return false;
+        p += extra + 1;
+    }
+    return true;
+}
+
+// How long the body of a request may take to arrive, and how long a client
+// may stay silent.
+inline constexpr std::chrono::seconds kRequestDeadline{5};
+// Threads serving requests.
+inline constexpr std::size_t kWorkers = 64;
+
+// Started when the body begins to be read (the headers have had their own
+// time-out); Passed() once the request has taken too long.
+class RequestDeadline {
+public:
+    bool Passed() const { return std::chrono::steady_clock::now() > end_; }
+
+private:
+    std::chrono::steady_clock::time_point end_ = std::chrono::steady_clock::now() + kRequestDeadline;
+};
+
 using Date = std::chrono::year_month_day;
 
+// Exactly "YYYY-MM-DD", and a real day.
 inline std::optional<Date> ParseDate(const std::string& text) {
     int y = 0;
     unsigned m = 0;
     unsigned d = 0;
-    if (text.size() < 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+    for (std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
     if (std::from_chars(text.data(), text.data() + 4, y).ptr != text.data() + 4 ||
         std::from_chars(text.data() + 5, text.data() + 7, m).ptr != text.data() + 7 ||
         std::from_chars(text.data() + 8, text.data() + 10, d).ptr != text.data() + 10)
@@ -140,6 +194,26 @@ inline Date RequireDate(const std::string& text) {
     const auto date = ParseDate(text);
     if (!date) throw Refusal{kBadInput, "\"" + text + "\" is not a date (YYYY-MM-DD)."};
     return *date;
+}
+
+// Exactly "YYYY-MM-DD HH:MM:SS", a real day and time.
+inline std::string RequireDateTime(const std::string& text) {
+    auto two = [&](std::size_t at, unsigned high) {
+        return text[at] >= '0' && text[at] <= '9' && text[at + 1] >= '0' && text[at + 1] <= '9' &&
+               static_cast<unsigned>((text[at] - '0') * 10 + (text[at + 1] - '0')) <= high;
+    };
+    if (text.size() != 19 || text[10] != ' ' || text[13] != ':' || text[16] != ':' || !ParseDate(text.substr(0, 10)) ||
+        !two(11, 23) || !two(14, 59) || !two(17, 59))
+        throw Refusal{kBadInput, "\"" + text + "\" is not a time (YYYY-MM-DD HH:MM:SS)."};
+    return text;
+}
+
+// At most `bytes` bytes of UTF-8 text, never ending inside a character.
+inline std::string Utf8Prefix(const std::string& text, std::size_t bytes) {
+    if (text.size() <= bytes) return text;
+    std::size_t end = bytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end);
 }
 
 inline std::string DateText(const Date& date) {
@@ -203,6 +277,10 @@ inline void PutLevels(Json::Value& v, const DayFigures& f) {
     }
 }
 
+// Writes one mail message into `folder` (made when missing) under a new
+// name, whole or not at all; false when it could not be written.
+bool WriteOutboxMessage(const std::string& folder, const std::string& message);
+
 }  // namespace svc
 
 struct ReferenceService::Impl {
@@ -215,7 +293,11 @@ struct ReferenceService::Impl {
     SystemClock systemClock;
     httplib::Server server;
     std::thread thread;
+    std::string host;  // as bound
     int port = -1;
+    // Checked against when an e-mail has no account, so that an unknown
+    // e-mail costs a log-in the same time as a known one.
+    std::string dummyHash;
 
     void Log(const std::string& line) {
         std::fprintf(options.log, "r3lo-service: %s\n", line.c_str());
@@ -240,6 +322,14 @@ struct ReferenceService::Impl {
     std::optional<std::string> UserImage(const std::string& email);
     Json::Value ChangePassword(const FormFields& f, const httplib::Match&);
     Json::Value ForgetPassword(const FormFields& f, const httplib::Match&);
+    // The page a reset message links to, and the new password it sends.
+    void ResetPage(const httplib::Request& req, httplib::Response& res);
+    void ResetPassword(const httplib::Request& req, httplib::Response& res);
+    // Log-in throttling: when the account or the address may try again
+    // (nothing: now), and the record of a failure.
+    std::optional<std::time_t> LockedUntil(SqlConnection& db, const std::string& email, const std::string& address);
+    void NoteFailure(SqlConnection& db, const std::string& email, const std::string& address);
+    std::string OutboxFolder() const;
     Json::Value RegisterDevice(const FormFields& f, const httplib::Match&);
     Json::Value Unpair(const FormFields& f, const httplib::Match&);
     Json::Value DataFlag(const FormFields& f, const httplib::Match&);
@@ -273,7 +363,10 @@ struct ReferenceService::Impl {
 
     std::string HashPassword(const std::string& password);
     bool CheckPassword(const std::string& hash, const std::string& password);
-    std::string CreateAccount(SqlConnection& db, const FormFields& f);
+    // The stored form of a new password, checked; computed outside any
+    // transaction (it takes a while on purpose).
+    std::string NewPasswordHash(const std::string& password);
+    std::string CreateAccount(SqlConnection& db, const FormFields& f, const std::string& pwhash);
     std::optional<DayFigures> Figures(SqlConnection& db, const std::string& email, const svc::Date& date, Body body);
     Body BodyOf(SqlConnection& db, const std::string& email);
     Json::Value Profile(SqlConnection& db, const std::string& email);
@@ -289,6 +382,14 @@ struct ReferenceService::Impl {
     // captures, answers JSON. Refusals and failures become "returnCode".
     using JsonHandler = std::function<Json::Value(const FormFields&, const httplib::Match&)>;
     void Answer(httplib::Response& res, const JsonHandler& handler, const FormFields& form, const httplib::Match& m);
+    // The address of the client whose request this thread serves.
+    static thread_local std::string clientAddress;
+    // An HTTP-level refusal (a body that did not arrive whole, too large, or
+    // of the wrong kind), answered before anything is stored.
+    static void Refuse(httplib::Response& res, int status, const std::string& message);
+    // A body of the wrong kind (a form where a picture belongs, or the other
+    // way round): refused as an answer the program reads.
+    void RefuseKind(httplib::Response& res, const httplib::Request& req, const std::string& message);
     void GetJson(const char* pattern, JsonHandler handler);
     void PostForm(const char* pattern, JsonHandler handler);
     void PostPicture(const char* pattern,

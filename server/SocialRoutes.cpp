@@ -22,16 +22,14 @@ Json::Value ReferenceService::Impl::PostActivity(const FormFields& f, const http
     SqlConnection db = Open();
     SqlTransaction t(db, true);
     const std::int64_t owner = RequireAccount(db, CallerEmail(f));
-    const std::string start = f.Get("start");
-    const std::string end = f.Get("end");
-    RequireDate(start);
-    RequireDate(end);
+    const std::string start = RequireDateTime(f.Get("start"));
+    const std::string end = RequireDateTime(f.Get("end"));
     db.Run(
         "INSERT INTO activities(owner, title, start, end, type, alert, member, local, note) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
         {owner, RequireText(f.Get("title"), "title", false), RequireText(start, "start"), RequireText(end, "end"),
          RequireInt(f.Get("type"), "activity type", 0, 23), RequireInt(f.Get("alert"), "alert", 0, 2),
-         MemberList(f.Get("member")), RequireText(f.Get("local"), "place"), f.Get("note").substr(0, 1023)});
+         MemberList(f.Get("member")), RequireText(f.Get("local"), "place"), Utf8Prefix(f.Get("note"), 1023)});
     Json::Value v = Ok();
     v["sn"] = static_cast<Json::Int64>(db.LastInsertId());
     t.Commit();

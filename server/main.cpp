@@ -36,10 +36,21 @@ int main(int argc, char* argv[]) {
                                    QStringLiteral("Answer every request MS milliseconds late, to try the program "
                                                   "against a slow service (default 0)."),
                                    QStringLiteral("MS"), QStringLiteral("0"));
+    const QCommandLineOption outbox(QStringLiteral("outbox"),
+                                    QStringLiteral("Folder for the password-reset messages, one mail file each, for "
+                                                   "the machine's mail system (default: \"outbox\" beside the "
+                                                   "database)."),
+                                    QStringLiteral("DIR"));
+    const QCommandLineOption allowRemote(
+        QStringLiteral("allow-remote"),
+        QStringLiteral("Allow --listen on an address other than loopback. The protocol identifies users by "
+                       "e-mail alone: anyone who can reach the service can act as any user."));
     parser.addOption(listen);
     parser.addOption(database);
     parser.addOption(demo);
     parser.addOption(delay);
+    parser.addOption(outbox);
+    parser.addOption(allowRemote);
     parser.process(app);
 
     const QRegularExpression form(QStringLiteral(R"(^(.+):(\d{1,5})$)"));
@@ -49,11 +60,26 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "r3lo-service: --listen takes HOST:PORT\n");
         return 2;
     }
+    const QString host = match.captured(1);
+    const bool loopback = host == QLatin1String("localhost") || host == QLatin1String("::1") ||
+                          host == QLatin1String("[::1]") || host.startsWith(QLatin1String("127."));
+    if (!loopback && !parser.isSet(allowRemote)) {
+        std::fprintf(stderr,
+                     "r3lo-service: %s is not a loopback address. The protocol identifies users by e-mail alone, "
+                     "so anyone who reaches the service can act as any user; add --allow-remote to listen there "
+                     "anyway.\n",
+                     qPrintable(host));
+        return 2;
+    }
+    if (!loopback)
+        std::fprintf(stderr, "r3lo-service: warning: listening on %s; the protocol identifies users by e-mail alone.\n",
+                     qPrintable(host));
     try {
-        ReferenceService service(
-            {.databasePath = parser.value(database).toStdString(), .answerDelayMs = parser.value(delay).toInt()});
+        ReferenceService service({.databasePath = parser.value(database).toStdString(),
+                                  .answerDelayMs = parser.value(delay).toInt(),
+                                  .outbox = parser.value(outbox).toStdString()});
         if (parser.isSet(demo)) service.SeedDemo();
-        if (service.Bind(match.captured(1).toStdString(), port) < 0) {
+        if (service.Bind(host.toStdString(), port) < 0) {
             std::fprintf(stderr, "r3lo-service: cannot listen on %s\n", qPrintable(parser.value(listen)));
             return 1;
         }

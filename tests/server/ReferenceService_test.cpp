@@ -96,15 +96,10 @@ TEST_F(ReferenceServiceTest, AccountsAndPasswords) {
     EXPECT_EQ(Login(kAnn, QStringLiteral("secret1")), kWrongPassword);
     EXPECT_EQ(Login(kAnn, QStringLiteral("better1")), 0);
 
-    // No mail leaves the service: the new password is written to its log.
+    // A reset only sends a link (see the hostile-client tests); the password stays.
     EXPECT_EQ(PostCode(ForgetPasswordPath(), ForgetPasswordBody(kBob)), kUnknownAccount);
     EXPECT_EQ(PostCode(ForgetPasswordPath(), ForgetPasswordBody(kAnn)), 0);
-    const std::string log = Log();
-    const auto at = log.find("the new password is ");
-    ASSERT_NE(at, std::string::npos) << log;
-    const QString code = QString::fromStdString(log.substr(at + 20, 10));
-    EXPECT_EQ(Login(kAnn, QStringLiteral("better1")), kWrongPassword);
-    EXPECT_EQ(Login(kAnn, code), 0);
+    EXPECT_EQ(Login(kAnn, QStringLiteral("better1")), 0);
 }
 
 TEST_F(ReferenceServiceTest, ProfileRoundTripWithoutPasswords) {
@@ -349,9 +344,8 @@ TEST_F(ReferenceServiceTest, GroupsAndPictures) {
 
 TEST_F(ReferenceServiceTest, BadRequestsGetClearRefusals) {
     ASSERT_EQ(Create(kAnn), 0);
-    const auto tooLong = Post(LoginPath(), QStringLiteral("email=a&password=") + QString(70000, QLatin1Char('x')));
-    ASSERT_TRUE(tooLong);
-    EXPECT_EQ(ReturnCode(*tooLong), kBadInput);
+    // Too long a body is refused at HTTP level (413): no answer to read.
+    EXPECT_FALSE(Post(LoginPath(), QStringLiteral("email=a&password=") + QString(70000, QLatin1Char('x'))));
     EXPECT_EQ(PostCode(GroupInvitePath(), QStringLiteral("email=bob%40example.com&sn=x")), kBadInput);
     EXPECT_EQ(PostCode(GroupInvitePath(), QStringLiteral("email=bob%40example.com&sn=999")), kNotFound);
     EXPECT_EQ(ReturnCode(*Get(Daily4Path(kAnn, QStringLiteral("2015-02-30")))), kBadInput);

@@ -15,7 +15,7 @@ void ReferenceService::Impl::FigureRoutes() {
 }
 
 Json::Value ReferenceService::Impl::Daily4(const FormFields& f, const httplib::Match&) {
-    SqlConnection db = Open();
+    SqlConnection& db = Open();
     const std::string email = CallerEmail(f);
     RequireAccount(db, email);
     const Date date = RequireDate(f.Get("date"));
@@ -53,7 +53,7 @@ Json::Value ReferenceService::Impl::Daily4(const FormFields& f, const httplib::M
 
 // The seven days from a date, or the month of a date (31 entries).
 Json::Value ReferenceService::Impl::Period(const FormFields& f, int days, bool month) {
-    SqlConnection db = Open();
+    SqlConnection& db = Open();
     const std::string email = CallerEmail(f);
     RequireAccount(db, email);
     Date first = RequireDate(f.Get("date"));
@@ -97,7 +97,7 @@ Json::Value ReferenceService::Impl::Weekly3(const FormFields& f, const httplib::
 Json::Value ReferenceService::Impl::Monthly3(const FormFields& f, const httplib::Match&) { return Period(f, 31, true); }
 
 Json::Value ReferenceService::Impl::Daily3(const FormFields& f, const httplib::Match&) {
-    SqlConnection db = Open();
+    SqlConnection& db = Open();
     const std::string email = CallerEmail(f);
     RequireAccount(db, email);
     const DayFigures d = Figures(db, email, RequireDate(f.Get("date")), BodyOf(db, email)).value_or(DayFigures{});
@@ -109,7 +109,7 @@ Json::Value ReferenceService::Impl::Daily3(const FormFields& f, const httplib::M
 }
 
 Json::Value ReferenceService::Impl::Comparison(const FormFields&, const httplib::Match& m) {
-    SqlConnection db = Open();
+    SqlConnection& db = Open();
     const Date date = RequireDate(m[1].str());
     auto q = db.Query(
         "SELECT u.email, u.height, u.weight FROM days d JOIN users u ON u.sn = d.user "
@@ -134,7 +134,7 @@ Json::Value ReferenceService::Impl::Comparison(const FormFields&, const httplib:
 }
 
 Json::Value ReferenceService::Impl::Record(const FormFields&, const httplib::Match& m) {
-    SqlConnection db = Open();
+    SqlConnection& db = Open();
     const std::string email = Lower(m[1].str());
     RequireAccount(db, email);
     const Body body = BodyOf(db, email);

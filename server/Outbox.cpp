@@ -12,9 +12,8 @@ bool svc::WriteOutboxMessage(const std::string& folder, const std::string& messa
     if (error) return false;
     char random[17];
     std::snprintf(random, sizeof random, "%08x%08x", randombytes_random(), randombytes_random());
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                             std::chrono::system_clock::now().time_since_epoch())
-                             .count();
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     const fs::path partial = fs::path(folder) / (std::string(".") + random + ".part");
     const fs::path whole = fs::path(folder) / (std::to_string(seconds) + "-" + random + ".eml");
     {

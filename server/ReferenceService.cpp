@@ -69,8 +69,18 @@ void ReferenceService::Stop() {
 
 int ReferenceService::Port() const { return impl_->port; }
 
+SqlConnection& ReferenceService::Impl::Open() {
+    const std::lock_guard lock(connectionsMutex);
+    auto& connection = connections[std::this_thread::get_id()];
+    if (!connection) {
+        connection = std::make_unique<SqlConnection>(options.databasePath);
+        connection->SetWriteLock(&writeMutex);
+    }
+    return *connection;
+}
+
 void ReferenceService::Impl::Migrate() {
-    SqlConnection db = Open();
+    SqlConnection& db = Open();
     db.Run("PRAGMA journal_mode = WAL");
     SqlTransaction t(db, true);
     db.Run("CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL)");
@@ -402,7 +412,7 @@ void ReferenceService::Impl::Routes() {
 
 void ReferenceService::SeedDemo() {
     Impl& s = *impl_;
-    SqlConnection db = s.Open();
+    SqlConnection& db = s.Open();
     SqlTransaction t(db, true);
     if (db.One("SELECT 1 FROM users WHERE email = ?", {std::string(kDemoEmail)})) return;
 

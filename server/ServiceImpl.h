@@ -17,6 +17,9 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -304,7 +307,13 @@ struct ReferenceService::Impl {
         std::fflush(options.log);
     }
 
-    SqlConnection Open() { return SqlConnection(options.databasePath); }
+    // This thread's connection, opened once and kept: its statements are
+    // prepared once, and the write-ahead log is not made anew at every request.
+    SqlConnection& Open();
+    std::mutex connectionsMutex;
+    std::map<std::thread::id, std::unique_ptr<SqlConnection>> connections;
+    // Writers take turns here instead of sleeping in SQLite's busy handler.
+    std::mutex writeMutex;
 
     void Migrate();
     void Routes();

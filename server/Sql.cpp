@@ -1,5 +1,7 @@
 #include "server/Sql.h"
 
+#include <utility>
+
 std::string SqlRow::Text(int column) const {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
     return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column))) : std::string();
@@ -11,9 +13,26 @@ std::string SqlRow::Blob(int column) const {
                  : std::string();
 }
 
-SqlStatement::SqlStatement(sqlite3* db, const std::string& sql, const std::vector<SqlValue>& values) : db_(db) {
-    int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &statement_, nullptr);
-    if (rc != SQLITE_OK) throw SqlError(rc, sqlite3_errmsg(db));
+SqlStatement::SqlStatement(SqlConnection& connection, const std::string& sql, const std::vector<SqlValue>& values)
+    : db_(connection.db_) {
+    auto& cached = connection.cache_[sql];
+    int rc = SQLITE_OK;
+    if (!cached.statement) {
+        rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                                &cached.statement, nullptr);
+        if (rc != SQLITE_OK) {
+            connection.cache_.erase(sql);
+            throw SqlError(rc, sqlite3_errmsg(db_));
+        }
+    }
+    if (!cached.busy) {
+        statement_ = cached.statement;
+        busy_ = &cached.busy;
+        *busy_ = true;
+    } else {
+        rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &statement_, nullptr);
+        if (rc != SQLITE_OK) throw SqlError(rc, sqlite3_errmsg(db_));
+    }
     int index = 1;
     for (const SqlValue& v : values) {
         if (std::holds_alternative<std::int64_t>(v)) {
@@ -26,12 +45,34 @@ SqlStatement::SqlStatement(sqlite3* db, const std::string& sql, const std::vecto
         } else {
             rc = sqlite3_bind_null(statement_, index);
         }
-        if (rc != SQLITE_OK) throw SqlError(rc, sqlite3_errmsg(db));
+        if (rc != SQLITE_OK) {
+            const SqlError error(rc, sqlite3_errmsg(db_));
+            Release();
+            throw error;
+        }
         ++index;
     }
 }
 
-SqlStatement::~SqlStatement() { sqlite3_finalize(statement_); }
+SqlStatement::SqlStatement(SqlStatement&& other) noexcept
+    : db_(other.db_),
+      statement_(std::exchange(other.statement_, nullptr)),
+      busy_(std::exchange(other.busy_, nullptr)) {}
+
+SqlStatement::~SqlStatement() { Release(); }
+
+void SqlStatement::Release() noexcept {
+    if (!statement_) return;
+    if (busy_) {
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+        *busy_ = false;
+    } else {
+        sqlite3_finalize(statement_);
+    }
+    statement_ = nullptr;
+    busy_ = nullptr;
+}
 
 bool SqlStatement::Next() {
     const int rc = sqlite3_step(statement_);
@@ -52,25 +93,29 @@ SqlConnection::SqlConnection(const std::string& path, int busyTimeoutMs) {
     Run("PRAGMA foreign_keys = ON");
 }
 
-SqlConnection::~SqlConnection() { sqlite3_close_v2(db_); }
+SqlConnection::~SqlConnection() {
+    for (auto& [sql, cached] : cache_) sqlite3_finalize(cached.statement);
+    sqlite3_close_v2(db_);
+}
 
 void SqlConnection::Run(const std::string& sql, const std::vector<SqlValue>& values) {
-    SqlStatement statement(db_, sql, values);
+    SqlStatement statement(*this, sql, values);
     while (statement.Next()) {
     }
 }
 
 SqlStatement SqlConnection::Query(const std::string& sql, const std::vector<SqlValue>& values) {
-    return SqlStatement(db_, sql, values);
+    return SqlStatement(*this, sql, values);
 }
 
 std::optional<std::string> SqlConnection::One(const std::string& sql, const std::vector<SqlValue>& values) {
-    SqlStatement statement(db_, sql, values);
+    SqlStatement statement(*this, sql, values);
     if (!statement.Next()) return std::nullopt;
     return statement.Row().Text(0);
 }
 
 SqlTransaction::SqlTransaction(SqlConnection& connection, bool write) : connection_(connection) {
+    if (write && connection_.WriteLock()) turn_ = std::unique_lock(*connection_.WriteLock());
     connection_.Run(write ? "BEGIN IMMEDIATE" : "BEGIN");
 }
 

@@ -3,15 +3,17 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
 
-// A small SQLite layer for the service: one connection per request, values
-// always bound, rows stepped one by one.
+// A small SQLite layer for the service: connections kept open with their
+// statements prepared once, values always bound, rows stepped one by one.
 class SqlError : public std::runtime_error {
 public:
     SqlError(int code, const std::string& what) : std::runtime_error(what), code_(code) {}
@@ -36,19 +38,29 @@ private:
     sqlite3_stmt* statement_;
 };
 
+class SqlConnection;
+
+// One use of a statement: borrowed from its connection's cache (reset and
+// returned afterwards), or prepared for this use alone while the cached one
+// is busy (a query run inside the loop over its own rows).
 class SqlStatement {
 public:
-    SqlStatement(sqlite3* db, const std::string& sql, const std::vector<SqlValue>& values);
+    SqlStatement(SqlConnection& connection, const std::string& sql, const std::vector<SqlValue>& values);
     ~SqlStatement();
+    SqlStatement(SqlStatement&& other) noexcept;
     SqlStatement(const SqlStatement&) = delete;
     SqlStatement& operator=(const SqlStatement&) = delete;
+    SqlStatement& operator=(SqlStatement&&) = delete;
     // Steps to the next row; false at the end.
     bool Next();
     SqlRow Row() const { return SqlRow(statement_); }
 
 private:
+    void Release() noexcept;
+
     sqlite3* db_;
     sqlite3_stmt* statement_ = nullptr;
+    bool* busy_ = nullptr;  // the cache's mark, when borrowed
 };
 
 class SqlConnection {
@@ -67,9 +79,19 @@ public:
     std::int64_t LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
     int Changes() const { return sqlite3_changes(db_); }
     sqlite3* Handle() const { return db_; }
+    // Write transactions of all connections sharing `lock` take turns on it.
+    void SetWriteLock(std::mutex* lock) { writeLock_ = lock; }
+    std::mutex* WriteLock() const { return writeLock_; }
 
 private:
+    friend class SqlStatement;
+    struct Cached {
+        sqlite3_stmt* statement = nullptr;
+        bool busy = false;
+    };
     sqlite3* db_ = nullptr;
+    std::map<std::string, Cached> cache_;
+    std::mutex* writeLock_ = nullptr;
 };
 
 // BEGIN (IMMEDIATE for writes) ... COMMIT; rolls back unless committed.
@@ -81,5 +103,6 @@ public:
 
 private:
     SqlConnection& connection_;
+    std::unique_lock<std::mutex> turn_;
     bool open_ = true;
 };

@@ -52,13 +52,15 @@ public:
     RawClient& operator=(const RawClient&) = delete;
 
     bool Send(const std::string& bytes) {
-        return connected_ && ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+        return connected_ &&
+               ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
     }
     // Everything the service answers until it closes (or 5 s of silence).
     std::string Answer() {
         std::string answer;
         char buffer[4096];
-        for (ssize_t n; (n = ::recv(fd_, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<std::size_t>(n));
+        for (ssize_t n; (n = ::recv(fd_, buffer, sizeof buffer, 0)) > 0;)
+            answer.append(buffer, static_cast<std::size_t>(n));
         return answer;
     }
     void Close() {
@@ -102,7 +104,8 @@ protected:
     // A body sent only in part, then the client goes away.
     void SendHalf(const QString& path, const std::string& bytes) {
         RawClient client(Port());
-        ASSERT_TRUE(client.Send(PostHead(path.toStdString(), bytes.size(), kForm) + bytes.substr(0, bytes.size() - 12)));
+        ASSERT_TRUE(
+            client.Send(PostHead(path.toStdString(), bytes.size(), kForm) + bytes.substr(0, bytes.size() - 12)));
         client.Close();
         std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the service sees the end
     }
@@ -140,9 +143,9 @@ TEST_F(HostileClientsTest, OnlyWholeBodiesAreApplied) {
     const std::string jpeg = "\xFF\xD8\xFF\xE0picture";
     const std::string email = Part("email", "ann@example.com") + Part("groupname", "");
     const std::string type = "multipart/form-data; boundary=" + kBoundary;
-    for (const std::string& body : {email + Part("fileToUpload", jpeg, true),
-                                    email + Part("fileToUpload", jpeg, true) + Part("fileToUpload", jpeg, true) +
-                                        "--" + kBoundary + "--\r\n"}) {
+    for (const std::string& body :
+         {email + Part("fileToUpload", jpeg, true),
+          email + Part("fileToUpload", jpeg, true) + Part("fileToUpload", jpeg, true) + "--" + kBoundary + "--\r\n"}) {
         RawClient client(Port());
         ASSERT_TRUE(client.Send(PostHead("api/UserImage/", body.size(), type) + body));
         const std::string answer = client.Answer();
@@ -209,8 +212,8 @@ TEST_F(HostileClientsTest, PasswordResetByAOneTimeCode) {
     const QString text = QString::fromUtf8(mail.readAll());
     EXPECT_TRUE(text.contains(QStringLiteral("\r\nTo: <ann@example.com>\r\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Subject: Choose a new R3LO password")));
-    const auto link = QRegularExpression(QStringLiteral("http://127\\.0\\.0\\.1:(\\d+)/reset\\?code=([a-z0-9]{32})"))
-                          .match(text);
+    const auto link =
+        QRegularExpression(QStringLiteral("http://127\\.0\\.0\\.1:(\\d+)/reset\\?code=([a-z0-9]{32})")).match(text);
     ASSERT_TRUE(link.hasMatch()) << text.toStdString();
     EXPECT_EQ(link.captured(1).toInt(), Port());
     const std::string code = link.captured(2).toStdString();
@@ -256,11 +259,13 @@ TEST_F(HostileClientsTest, LogInIsThrottledAfterTheFifthFailure) {
     const auto refused = Post(LoginPath(), LoginBody(kAnn, QStringLiteral("secret1")));
     ASSERT_TRUE(refused);
     EXPECT_EQ(ReturnCode(*refused), kTooManyTries);
-    EXPECT_TRUE(AnswerMessage(*refused).contains(QStringLiteral("try again after "))) << AnswerMessage(*refused).toStdString();
+    EXPECT_TRUE(AnswerMessage(*refused).contains(QStringLiteral("try again after ")))
+        << AnswerMessage(*refused).toStdString();
     clock_.Advance(61);  // a minute after the fifth failure
     EXPECT_EQ(Login(kAnn, QStringLiteral("secret1")), 0);
     // Unknown e-mails count the same way.
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(Login(QStringLiteral("nobody@example.com"), QStringLiteral("x")), kWrongPassword);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Login(QStringLiteral("nobody@example.com"), QStringLiteral("x")), kWrongPassword);
     EXPECT_EQ(Login(QStringLiteral("nobody@example.com"), QStringLiteral("x")), kTooManyTries);
 }
 
@@ -312,9 +317,8 @@ TEST_F(HostileClientsTest, TextMustBeUtf8AndDatesExact) {
     } days[] = {{1999, 12, 31, kBadInput}, {2000, 1, 1, 0}, {2015, 7, 9, 0}, {2015, 7, 10, kBadInput}};
     for (const auto& d : days) {
         const auto record = EncodeDayRecord(GenerateDay(1, d.year, d.month, d.day));
-        const QByteArray hex = QByteArray(reinterpret_cast<const char*>(record.data()),
-                                          static_cast<qsizetype>(record.size()))
-                                   .toHex();
+        const QByteArray hex =
+            QByteArray(reinterpret_cast<const char*>(record.data()), static_cast<qsizetype>(record.size())).toHex();
         EXPECT_EQ(PostCode(Import3Path(), Import3Body(kAnn, 10000, 7500, QString::fromLatin1(hex))), d.code) << d.year;
     }
 }

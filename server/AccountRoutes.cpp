@@ -126,6 +126,9 @@ Json::Value ReferenceService::Impl::PostProfile(const FormFields& f, const httpl
         throw Refusal{kDeviceElsewhere, "This R3LO device is bound to another account."};
     const std::string birthday = f.Get("birthday");
     if (!birthday.empty()) RequireDate(birthday);
+    auto oldBody = db.Query("SELECT height, weight FROM users WHERE sn = ?", {sn});
+    oldBody.Next();
+    const double oldHeight = oldBody.Row().Real(0), oldWeight = oldBody.Row().Real(1);
     // The password changes only through ChangePassword; an empty
     // activityArrayData (sent when a device is bound) keeps the choice.
     db.Run(
@@ -153,6 +156,9 @@ Json::Value ReferenceService::Impl::PostProfile(const FormFields& f, const httpl
          f.Get("activityArrayData"),
          RequireText(f.Get("activityArrayData"), "activity choice"),
          sn});
+    // The stored figures follow the wearer's new height or weight.
+    if (db.One("SELECT 1 FROM users WHERE sn = ? AND (height != ? OR weight != ?)", {sn, oldHeight, oldWeight}))
+        RestoreFigures(db, sn);
     t.Commit();
     return Ok();
 }
@@ -376,12 +382,15 @@ Json::Value ReferenceService::Impl::Import3(const FormFields& f, const httplib::
     const std::int64_t sn = RequireAccount(db, CallerEmail(f));
     // The same day uploaded again replaces the first one: an upload
     // repeated after an interruption never counts a day twice.
+    const std::string record(bytes->begin(), bytes->end());
     db.Run(
         "INSERT OR REPLACE INTO days(user, date, record, goal_step, goal_distance) "
         "VALUES (?, ?, CAST(? AS BLOB), ?, ?)",
-        {sn, DateText(*date), std::string(bytes->begin(), bytes->end()),
-         RequireInt(f.Get("goalsteps"), "step goal", 0, 1000000),
+        {sn, DateText(*date), record, RequireInt(f.Get("goalsteps"), "step goal", 0, 1000000),
          RequireInt(f.Get("goalsdistance"), "distance goal", 0, 1000000)});
+    auto body = db.Query("SELECT height, weight FROM users WHERE sn = ?", {sn});
+    body.Next();
+    StoreFigures(db, sn, DateText(*date), record, Body{body.Row().Real(0), body.Row().Real(1)});
     t.Commit();
     return Ok();
 }

@@ -17,9 +17,9 @@ void ReferenceService::Impl::FigureRoutes() {
 Json::Value ReferenceService::Impl::Daily4(const FormFields& f, const httplib::Match&) {
     SqlConnection& db = Open();
     const std::string email = CallerEmail(f);
-    RequireAccount(db, email);
+    const std::int64_t user = RequireAccount(db, email);
     const Date date = RequireDate(f.Get("date"));
-    const DayFigures d = Figures(db, email, date, BodyOf(db, email)).value_or(DayFigures{});
+    const DayFigures d = Figures(db, user, date).value_or(DayFigures{});
     Json::Value v = Ok();
     v["steps"] = d.steps;
     Json::Value hours(Json::arrayValue);
@@ -54,11 +54,16 @@ Json::Value ReferenceService::Impl::Daily4(const FormFields& f, const httplib::M
 // The seven days from a date, or the month of a date (31 entries).
 Json::Value ReferenceService::Impl::Period(const FormFields& f, int days, bool month) {
     SqlConnection& db = Open();
-    const std::string email = CallerEmail(f);
-    RequireAccount(db, email);
+    const std::int64_t user = RequireAccount(db, CallerEmail(f));
     Date first = RequireDate(f.Get("date"));
     if (month) first = Date{first.year(), first.month(), std::chrono::day(1)};
-    const Body body = BodyOf(db, email);
+    const Date last = AddDays(first, days - 1);
+    // The stored figures of the period in one range query.
+    std::map<std::string, DayFigures> stored;
+    auto q = db.Query("SELECT date, figures FROM day_figures WHERE user = ? AND date BETWEEN ? AND ?",
+                      {user, DateText(first), DateText(last)});
+    while (q.Next())
+        if (auto figures = FiguresFromBytes(q.Row().Blob(1))) stored.emplace(q.Row().Text(0), *figures);
     Json::Value v = Ok();
     Json::Value steps(Json::arrayValue), distance(Json::arrayValue), calorie(Json::arrayValue),
         levels(Json::arrayValue);
@@ -67,7 +72,8 @@ Json::Value ReferenceService::Impl::Period(const FormFields& f, int days, bool m
     for (int i = 0; i < days; ++i) {
         const Date date = AddDays(first, i);
         DayFigures d;
-        if (!month || date.month() == first.month()) d = Figures(db, email, date, body).value_or(DayFigures{});
+        if (!month || date.month() == first.month())
+            if (const auto it = stored.find(DateText(date)); it != stored.end()) d = it->second;
         steps.append(d.steps);
         distance.append(std::round(d.distance * 10) / 10);
         calorie.append(std::round(d.calorie * 10) / 10);
@@ -98,9 +104,8 @@ Json::Value ReferenceService::Impl::Monthly3(const FormFields& f, const httplib:
 
 Json::Value ReferenceService::Impl::Daily3(const FormFields& f, const httplib::Match&) {
     SqlConnection& db = Open();
-    const std::string email = CallerEmail(f);
-    RequireAccount(db, email);
-    const DayFigures d = Figures(db, email, RequireDate(f.Get("date")), BodyOf(db, email)).value_or(DayFigures{});
+    const std::int64_t user = RequireAccount(db, CallerEmail(f));
+    const DayFigures d = Figures(db, user, RequireDate(f.Get("date"))).value_or(DayFigures{});
     Json::Value v = Ok();
     v["steps"] = d.steps;
     v["distance"] = Whole(d.distance);
@@ -111,52 +116,35 @@ Json::Value ReferenceService::Impl::Daily3(const FormFields& f, const httplib::M
 Json::Value ReferenceService::Impl::Comparison(const FormFields&, const httplib::Match& m) {
     SqlConnection& db = Open();
     const Date date = RequireDate(m[1].str());
-    auto q = db.Query(
-        "SELECT u.email, u.height, u.weight FROM days d JOIN users u ON u.sn = d.user "
-        "WHERE d.date = ?",
-        {DateText(date)});
-    int people = 0;
-    double steps = 0, distance = 0, calorie = 0;
-    while (q.Next()) {
-        const auto d = Figures(db, q.Row().Text(0), date, Body{q.Row().Real(1), q.Row().Real(2)});
-        if (!d) continue;
-        ++people;
-        steps += d->steps;
-        distance += d->distance;
-        calorie += d->calorie;
-    }
+    auto q = db.Query("SELECT count(*), total(steps), total(distance), total(calorie) FROM day_figures WHERE date = ?",
+                      {DateText(date)});
+    q.Next();
+    const auto people = q.Row().Int(0);
+    auto average = [&](int column) { return people ? Whole(q.Row().Real(column) / static_cast<double>(people)) : 0; };
     Json::Value v = Ok();
-    v["steps"] = people ? Whole(steps / people) : 0;
-    v["distance"] = people ? Whole(distance / people) : 0;
-    v["calorie"] = people ? Whole(calorie / people) : 0;
-    v["people"] = people;
+    v["steps"] = average(1);
+    v["distance"] = average(2);
+    v["calorie"] = average(3);
+    v["people"] = static_cast<Json::Int64>(people);
     return v;
 }
 
 Json::Value ReferenceService::Impl::Record(const FormFields&, const httplib::Match& m) {
     SqlConnection& db = Open();
-    const std::string email = Lower(m[1].str());
-    RequireAccount(db, email);
-    const Body body = BodyOf(db, email);
-    auto q = db.Query("SELECT d.date FROM days d JOIN users u ON u.sn = d.user WHERE u.email = ?", {email});
-    int days = 0;
-    double best[3] = {0, 0, 0}, sum[3] = {0, 0, 0};
-    while (q.Next()) {
-        const auto d = Figures(db, email, *ParseDate(q.Row().Text(0)), body);
-        if (!d) continue;
-        const double values[3] = {static_cast<double>(d->steps), d->distance, d->calorie};
-        ++days;
-        for (int i = 0; i < 3; ++i) {
-            best[i] = std::max(best[i], values[i]);
-            sum[i] += values[i];
-        }
-    }
+    const std::int64_t user = RequireAccount(db, Lower(m[1].str()));
+    auto q = db.Query(
+        "SELECT count(*), max(steps), max(distance), max(calorie), total(steps), total(distance), total(calorie) "
+        "FROM day_figures WHERE user = ?",
+        {user});
+    q.Next();
+    const auto days = q.Row().Int(0);
+    auto average = [&](int column) { return days ? Whole(q.Row().Real(column) / static_cast<double>(days)) : 0; };
     Json::Value v = Ok();
-    v["bestStep"] = Whole(best[0]);
-    v["bestDis"] = Whole(best[1]);
-    v["bestCal"] = Whole(best[2]);
-    v["avgStep"] = days ? Whole(sum[0] / days) : 0;
-    v["avgDis"] = days ? Whole(sum[1] / days) : 0;
-    v["avgCal"] = days ? Whole(sum[2] / days) : 0;
+    v["bestStep"] = Whole(q.Row().Real(1));
+    v["bestDis"] = Whole(q.Row().Real(2));
+    v["bestCal"] = Whole(q.Row().Real(3));
+    v["avgStep"] = average(4);
+    v["avgDis"] = average(5);
+    v["avgCal"] = average(6);
     return v;
 }

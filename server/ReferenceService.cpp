@@ -128,6 +128,18 @@ void ReferenceService::Impl::Migrate() {
         db.Run("CREATE INDEX login_failures_by_key ON login_failures(key, at)");
         db.Run("INSERT OR REPLACE INTO meta(key, value) VALUES ('schema', ?)", {std::string("2")});
     }
+    if (version < 3) {
+        // The figures of each day, computed once when it is imported (and
+        // again when the wearer's height or weight changes).
+        db.Run(R"(CREATE TABLE day_figures(user INTEGER NOT NULL REFERENCES users(sn) ON DELETE CASCADE,
+            date TEXT NOT NULL, steps INTEGER NOT NULL, distance REAL NOT NULL, calorie REAL NOT NULL,
+            figures BLOB NOT NULL, PRIMARY KEY(user, date)))");
+        db.Run("CREATE INDEX day_figures_by_date ON day_figures(date)");
+        std::vector<std::int64_t> users;
+        for (auto q = db.Query("SELECT sn FROM users"); q.Next();) users.push_back(q.Row().Int(0));
+        for (std::int64_t user : users) RestoreFigures(db, user);
+        db.Run("INSERT OR REPLACE INTO meta(key, value) VALUES ('schema', ?)", {std::string("3")});
+    }
     t.Commit();
 }
 
@@ -150,22 +162,50 @@ std::int64_t ReferenceService::Impl::RequireAccount(SqlConnection& db, const std
     return std::stoll(*sn);
 }
 
-Body ReferenceService::Impl::BodyOf(SqlConnection& db, const std::string& email) {
-    auto q = db.Query("SELECT height, weight FROM users WHERE email = ?", {email});
-    Body body;
-    if (q.Next()) body = Body{q.Row().Real(0), q.Row().Real(1)};
-    return body;
+namespace {
+
+static_assert(std::is_trivially_copyable_v<DayFigures>);
+
+std::string FiguresBytes(const DayFigures& figures) {
+    return std::string(reinterpret_cast<const char*>(&figures), sizeof figures);
 }
 
-std::optional<DayFigures> ReferenceService::Impl::Figures(SqlConnection& db, const std::string& email, const Date& date,
-                                                          Body body) {
-    auto q = db.Query("SELECT d.record FROM days d JOIN users u ON u.sn = d.user WHERE u.email = ? AND d.date = ?",
-                      {email, DateText(date)});
-    if (!q.Next()) return std::nullopt;
-    const std::string record = q.Row().Blob(0);
+}  // namespace
+
+void ReferenceService::Impl::StoreFigures(SqlConnection& db, std::int64_t user, const std::string& date,
+                                          const std::string& record, const Body& body) {
     const auto day = DecodeDayRecord(reinterpret_cast<const std::uint8_t*>(record.data()), record.size());
-    if (!day) return std::nullopt;
-    return FiguresOfDay(*day, body);
+    if (!day) {
+        db.Run("DELETE FROM day_figures WHERE user = ? AND date = ?", {user, date});
+        return;
+    }
+    const DayFigures f = FiguresOfDay(*day, body);
+    SqlStatement(db,
+                 "INSERT OR REPLACE INTO day_figures(user, date, steps, distance, calorie, figures) "
+                 "VALUES (?, ?, ?, ?, ?, CAST(? AS BLOB))",
+                 {user, date, static_cast<std::int64_t>(f.steps), f.distance, f.calorie, FiguresBytes(f)})
+        .Next();
+}
+
+void ReferenceService::Impl::RestoreFigures(SqlConnection& db, std::int64_t user) {
+    auto body = db.Query("SELECT height, weight FROM users WHERE sn = ?", {user});
+    if (!body.Next()) return;
+    const Body b{body.Row().Real(0), body.Row().Real(1)};
+    auto q = db.Query("SELECT date, record FROM days WHERE user = ?", {user});
+    while (q.Next()) StoreFigures(db, user, q.Row().Text(0), q.Row().Blob(1), b);
+}
+
+std::optional<DayFigures> ReferenceService::Impl::Figures(SqlConnection& db, std::int64_t user, const Date& date) {
+    auto q = db.Query("SELECT figures FROM day_figures WHERE user = ? AND date = ?", {user, DateText(date)});
+    if (!q.Next()) return std::nullopt;
+    return FiguresFromBytes(q.Row().Blob(0));
+}
+
+std::optional<DayFigures> ReferenceService::Impl::FiguresFromBytes(const std::string& bytes) {
+    if (bytes.size() != sizeof(DayFigures)) return std::nullopt;
+    DayFigures f;
+    std::memcpy(&f, bytes.data(), sizeof f);
+    return f;
 }
 
 Json::Value ReferenceService::Impl::Profile(SqlConnection& db, const std::string& email) {
@@ -458,10 +498,12 @@ void ReferenceService::SeedDemo() {
             const auto record = EncodeDayRecord(GenerateDay(
                 p.seed, static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
                 static_cast<int>(static_cast<unsigned>(date.day())), k == 0 ? minutesToday : kMinutesPerDay));
+            const std::string bytes(record.begin(), record.end());
             db.Run(
                 "INSERT INTO days(user, date, record, goal_step, goal_distance) VALUES (?, ?, CAST(? AS BLOB), "
                 "10000, 7500)",
-                {sn, DateText(date), std::string(record.begin(), record.end())});
+                {sn, DateText(date), bytes});
+            s.StoreFigures(db, sn, DateText(date), bytes, Body{p.height, p.weight});
         }
     }
     const auto owner = [&](const char* email) { return s.RequireAccount(db, email); };

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -43,7 +44,7 @@ inline constexpr std::size_t kMaxFormBody = 64 * 1024;
 inline constexpr std::size_t kMaxPicture = 512 * 1024;
 inline constexpr std::size_t kMaxText = 127;
 inline constexpr int kFlagDays = 64;
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 
 // The JSON content type with a charset: cpp-httplib compresses exactly
 // "application/json" when a request allows gzip, and answers here are never
@@ -376,8 +377,14 @@ struct ReferenceService::Impl {
     // transaction (it takes a while on purpose).
     std::string NewPasswordHash(const std::string& password);
     std::string CreateAccount(SqlConnection& db, const FormFields& f, const std::string& pwhash);
-    std::optional<DayFigures> Figures(SqlConnection& db, const std::string& email, const svc::Date& date, Body body);
-    Body BodyOf(SqlConnection& db, const std::string& email);
+    // The stored figures of a day (nothing when no record of it came).
+    std::optional<DayFigures> Figures(SqlConnection& db, std::int64_t user, const svc::Date& date);
+    static std::optional<DayFigures> FiguresFromBytes(const std::string& bytes);
+    // Computes and stores the figures of one day record, or of all of a
+    // user's days.
+    void StoreFigures(SqlConnection& db, std::int64_t user, const std::string& date, const std::string& record,
+                      const Body& body);
+    void RestoreFigures(SqlConnection& db, std::int64_t user);
     Json::Value Profile(SqlConnection& db, const std::string& email);
     std::int64_t RequireAccount(SqlConnection& db, const std::string& email);
     Json::Value GroupJson(SqlConnection& db, std::int64_t sn);

@@ -211,6 +211,16 @@ TEST_F(ReferenceServiceTest, UploadedDaysComeBackConsistent) {
     for (int k = 2; k >= 0; --k) ASSERT_EQ(Upload(kAnn, device.RecordBytes(k)), 0);
     EXPECT_EQ(Get(Monthly3Path(kAnn, QStringLiteral("2015-07-01")))->toStyledString(), before);
 
+    // The figures follow a new weight: calories in proportion, steps alike.
+    const auto light = *Get(Daily4Path(kAnn, QStringLiteral("2015-07-07")));
+    auto profile = ReadUserProfile(*transport_, kAnn);
+    ASSERT_TRUE(profile);
+    profile->weight *= 2;
+    ASSERT_TRUE(IsAccepted(Ask(*transport_, ProfileUpdate(TypedProfileBody(*profile)))));
+    const auto heavy = *Get(Daily4Path(kAnn, QStringLiteral("2015-07-07")));
+    EXPECT_EQ(heavy["steps"].asInt(), light["steps"].asInt());
+    EXPECT_NEAR(heavy["calorie"].asDouble(), 2 * light["calorie"].asDouble(), 0.2);
+
     // A day without figures is all zeros, with the goals.
     const auto empty = *Get(Daily4Path(kAnn, QStringLiteral("2015-06-01")));
     EXPECT_EQ(empty["steps"].asInt(), 0);

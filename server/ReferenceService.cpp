@@ -134,7 +134,10 @@ void ReferenceService::Impl::Migrate() {
         db.Run(R"(CREATE TABLE day_figures(user INTEGER NOT NULL REFERENCES users(sn) ON DELETE CASCADE,
             date TEXT NOT NULL, steps INTEGER NOT NULL, distance REAL NOT NULL, calorie REAL NOT NULL,
             figures BLOB NOT NULL, PRIMARY KEY(user, date)))");
-        db.Run("CREATE INDEX day_figures_by_date ON day_figures(date)");
+        // Covering indexes: the comparison of a day and a person's record
+        // are read from these alone, never from the rows with their blobs.
+        db.Run("CREATE INDEX day_figures_by_date ON day_figures(date, steps, distance, calorie)");
+        db.Run("CREATE INDEX day_figures_by_user ON day_figures(user, steps, distance, calorie)");
         std::vector<std::int64_t> users;
         for (auto q = db.Query("SELECT sn FROM users"); q.Next();) users.push_back(q.Row().Int(0));
         for (std::int64_t user : users) RestoreFigures(db, user);

@@ -11,9 +11,11 @@
 #include <benchmark/benchmark.h>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -25,6 +27,7 @@ constexpr int kRequestsPerClient = 150;
 struct Load {
     double perSecond = 0;
     int failed = 0;
+    double p50Ms = 0, p99Ms = 0;  // request latencies
 };
 
 // Runs `clients` threads of `requests` each; a request that brings no answer
@@ -32,16 +35,25 @@ struct Load {
 template <typename Send>
 Load Run(int clients, int requests, const Send& send) {
     std::atomic<int> failed{0};
+    std::vector<std::vector<double>> latencies(static_cast<std::size_t>(clients));
     const auto start = std::chrono::steady_clock::now();
-    std::vector<std::thread> threads;
+    std::vector<std::thread> threads(static_cast<std::size_t>(clients));
     for (int c = 0; c < clients; ++c)
-        threads.emplace_back([&, c] {
-            for (int r = 0; r < requests; ++r)
+        threads[static_cast<std::size_t>(c)] = std::thread([&, c] {
+            for (int r = 0; r < requests; ++r) {
+                const auto sent = std::chrono::steady_clock::now();
                 if (!send(c, r)) ++failed;
+                latencies[static_cast<std::size_t>(c)].push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count());
+            }
         });
     for (auto& t : threads) t.join();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return {clients * requests / seconds, failed.load()};
+    std::vector<double> all;
+    for (const auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
+    std::sort(all.begin(), all.end());
+    auto at = [&](double q) { return all[static_cast<std::size_t>(q * static_cast<double>(all.size() - 1))]; };
+    return {clients * requests / seconds, failed.load(), at(0.5), at(0.99)};
 }
 
 void BM_ServiceUnderLoad(benchmark::State& state) {
@@ -109,10 +121,81 @@ void BM_ServiceUnderLoad(benchmark::State& state) {
     std::fclose(log);
     state.counters["import3_per_s_8_clients"] = import8.perSecond;
     state.counters["import3_8_vs_1_client"] = import8.perSecond / import1.perSecond;
+    state.counters["import3_p50_ms_8_clients"] = import8.p50Ms;
+    state.counters["import3_p99_vs_p50_8_clients"] = import8.p99Ms / import8.p50Ms;
     state.counters["daily4_per_s_8_clients"] = daily8.perSecond;
     state.counters["daily4_8_vs_1_client"] = daily8.perSecond / daily1.perSecond;
     state.counters["failed_requests"] = import1.failed + import8.failed + daily1.failed + daily8.failed;
 }
 BENCHMARK(BM_ServiceUnderLoad)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+QString Hex(const std::vector<std::uint8_t>& bytes) {
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())).toHex());
+}
+
+// Mean time of `count` answers to the same GET, in ms.
+double MeanMs(const HttpTransport& transport, const QString& path, int count) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i) {
+        AnswerBuffer answer;
+        if (transport.HttpGetText(path, answer) == 0) throw std::runtime_error("no answer");
+    }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / count;
+}
+
+// The comparison of a day and a person's record against the size of the
+// service: "api/r3lo<date>" on a day 1,000 people uploaded against one 10
+// did; "api/Record/<e-mail>" of a person with 365 days against one with 30.
+void BM_FiguresAtScale(benchmark::State& state) {
+    QTemporaryDir dir;
+    FixedClock clock(1436366220);  // 2015-07-08
+    std::FILE* log = std::tmpfile();
+    ReferenceService service({.databasePath = dir.filePath(QStringLiteral("scale.db")).toStdString(),
+                              .clock = &clock,
+                              .fastHashing = true,
+                              .log = log});
+    service.Bind("127.0.0.1", 0);
+    service.Start();
+    const HttpTransport transport(QStringLiteral("127.0.0.1:%1").arg(service.Port()));
+    auto post = [&](const QString& path, const QString& body) {
+        AnswerBuffer answer;
+        transport.HttpPostForm(body, path, answer);
+    };
+    auto person = [&](int n) { return QStringLiteral("p%1@r3lo.example").arg(n); };
+    VirtualR3lo days(clock, {.days = 365});
+    const QString today = Hex(days.RecordBytes(0)), yesterday = Hex(days.RecordBytes(1));
+    for (int n = 0; n < 1000; ++n) {
+        post(ServiceApi::CreatePath(), ServiceApi::CreateBody({.email = person(n),
+                                                               .password = QStringLiteral("secret1"),
+                                                               .weight = 70,
+                                                               .height = 170,
+                                                               .length = 80}));
+        post(ServiceApi::Import3Path(), ServiceApi::Import3Body(person(n), 10000, 7500, today));
+        if (n < 10) post(ServiceApi::Import3Path(), ServiceApi::Import3Body(person(n), 10000, 7500, yesterday));
+    }
+    for (int k = 1; k < 365; ++k)
+        post(ServiceApi::Import3Path(), ServiceApi::Import3Body(person(0), 10000, 7500, Hex(days.RecordBytes(k))));
+    for (int k = 1; k < 30; ++k)
+        post(ServiceApi::Import3Path(), ServiceApi::Import3Body(person(1), 10000, 7500, Hex(days.RecordBytes(k))));
+
+    AnswerBuffer check;
+    const auto counted = ParseAnswer(transport.HttpGetText(QStringLiteral("api/r3lo2015-07-08"), check), check);
+    if (!counted || (*counted)["people"].asInt() != 1000) throw std::runtime_error("the 1,000 days were not taken");
+    double many = 0, few = 0, long_ = 0, short_ = 0;
+    for (auto _ : state) {
+        few += MeanMs(transport, QStringLiteral("api/r3lo2015-07-07"), 200);
+        many += MeanMs(transport, QStringLiteral("api/r3lo2015-07-08"), 200);
+        short_ += MeanMs(transport, ServiceApi::RecordPath(person(1)), 200);
+        long_ += MeanMs(transport, ServiceApi::RecordPath(person(0)), 200);
+    }
+    service.Stop();
+    std::fclose(log);
+    state.counters["r3lo_date_10_users_ms"] = few / static_cast<double>(state.iterations());
+    state.counters["r3lo_date_1000_vs_10_users"] = many / few;
+    state.counters["record_30_days_ms"] = short_ / static_cast<double>(state.iterations());
+    state.counters["record_365_vs_30_days"] = long_ / short_;
+}
+BENCHMARK(BM_FiguresAtScale)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -168,7 +168,7 @@ Json::Value ReferenceService::Impl::PostUserImage(const FormFields& f, const std
     SqlConnection& db = Open();
     SqlTransaction t(db, true);
     const std::int64_t sn = RequireAccount(db, CallerEmail(f));
-    SqlStatement(db, "UPDATE users SET picture = CAST(? AS BLOB) WHERE sn = ?", {picture, sn}).Next();
+    db.Run("UPDATE users SET picture = ? WHERE sn = ?", {SqlBlob{picture}, sn});
     t.Commit();
     return Ok();
 }
@@ -327,8 +327,10 @@ Json::Value ReferenceService::Impl::RegisterDevice(const FormFields& f, const ht
     if (const auto holder = db.One("SELECT user FROM devices WHERE mac = ?", {mac});
         holder && std::stoll(*holder) != sn)
         throw Refusal{kDeviceElsewhere, "This R3LO device is bound to another account."};
-    db.Run("INSERT OR REPLACE INTO devices(mac, user, rawdata) VALUES (?, ?, ?)",
-           {mac, sn, RequireText(f.Get("rawdata"), "device data")});
+    db.Run(
+        "INSERT INTO devices(mac, user, rawdata) VALUES (?, ?, ?) "
+        "ON CONFLICT(mac) DO UPDATE SET user = excluded.user, rawdata = excluded.rawdata",
+        {mac, sn, RequireText(f.Get("rawdata"), "device data")});
     t.Commit();
     return Ok();
 }
@@ -384,9 +386,10 @@ Json::Value ReferenceService::Impl::Import3(const FormFields& f, const httplib::
     // repeated after an interruption never counts a day twice.
     const std::string record(bytes->begin(), bytes->end());
     db.Run(
-        "INSERT OR REPLACE INTO days(user, date, record, goal_step, goal_distance) "
-        "VALUES (?, ?, CAST(? AS BLOB), ?, ?)",
-        {sn, DateText(*date), record, RequireInt(f.Get("goalsteps"), "step goal", 0, 1000000),
+        "INSERT INTO days(user, date, record, goal_step, goal_distance) VALUES (?, ?, ?, ?, ?) "
+        "ON CONFLICT(user, date) DO UPDATE SET record = excluded.record, goal_step = excluded.goal_step, "
+        "goal_distance = excluded.goal_distance",
+        {sn, DateText(*date), SqlBlob{record}, RequireInt(f.Get("goalsteps"), "step goal", 0, 1000000),
          RequireInt(f.Get("goalsdistance"), "distance goal", 0, 1000000)});
     auto body = db.Query("SELECT height, weight FROM users WHERE sn = ?", {sn});
     body.Next();

@@ -116,8 +116,10 @@ Json::Value ReferenceService::Impl::Daily3(const FormFields& f, const httplib::M
 Json::Value ReferenceService::Impl::Comparison(const FormFields&, const httplib::Match& m) {
     SqlConnection& db = Open();
     const Date date = RequireDate(m[1].str());
-    auto q = db.Query("SELECT count(*), total(steps), total(distance), total(calorie) FROM day_figures WHERE date = ?",
-                      {DateText(date)});
+    auto q = db.Query(
+        "SELECT count(*), COALESCE(sum(steps), 0), COALESCE(sum(distance), 0), COALESCE(sum(calorie), 0) FROM "
+        "day_figures WHERE date = ?",
+        {DateText(date)});
     q.Next();
     const auto people = q.Row().Int(0);
     auto average = [&](int column) { return people ? Whole(q.Row().Real(column) / static_cast<double>(people)) : 0; };
@@ -133,7 +135,8 @@ Json::Value ReferenceService::Impl::Record(const FormFields&, const httplib::Mat
     SqlConnection& db = Open();
     const std::int64_t user = RequireAccount(db, Lower(m[1].str()));
     auto q = db.Query(
-        "SELECT count(*), max(steps), max(distance), max(calorie), total(steps), total(distance), total(calorie) "
+        "SELECT count(*), max(steps), max(distance), max(calorie), COALESCE(sum(steps), 0), COALESCE(sum(distance), "
+        "0), COALESCE(sum(calorie), 0) "
         "FROM day_figures WHERE user = ?",
         {user});
     q.Next();

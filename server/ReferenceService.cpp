@@ -79,6 +79,15 @@ SqlConnection& ReferenceService::Impl::Open() {
     return *connection;
 }
 
+namespace {
+
+void SetSchema(SqlConnection& db, int version) {
+    db.Run("INSERT INTO meta(key, value) VALUES ('schema', ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+           {std::to_string(version)});
+}
+
+}  // namespace
+
 void ReferenceService::Impl::Migrate() {
     SqlConnection& db = Open();
     db.Run("PRAGMA journal_mode = WAL");
@@ -115,7 +124,7 @@ void ReferenceService::Impl::Migrate() {
             PRIMARY KEY(grp, email)))");
         db.Run(R"(CREATE TABLE password_resets(user INTEGER NOT NULL REFERENCES users(sn) ON DELETE CASCADE,
             requested TEXT NOT NULL))");
-        db.Run("INSERT OR REPLACE INTO meta(key, value) VALUES ('schema', ?)", {std::string("1")});
+        SetSchema(db, 1);
     }
     if (version < 2) {
         // Password resets by one-time code (kept hashed) and failed log-ins,
@@ -126,7 +135,7 @@ void ReferenceService::Impl::Migrate() {
             used INTEGER NOT NULL DEFAULT 0))");
         db.Run("CREATE TABLE login_failures(key TEXT NOT NULL, at INTEGER NOT NULL)");
         db.Run("CREATE INDEX login_failures_by_key ON login_failures(key, at)");
-        db.Run("INSERT OR REPLACE INTO meta(key, value) VALUES ('schema', ?)", {std::string("2")});
+        SetSchema(db, 2);
     }
     if (version < 3) {
         // The figures of each day, computed once when it is imported (and
@@ -141,7 +150,7 @@ void ReferenceService::Impl::Migrate() {
         std::vector<std::int64_t> users;
         for (auto q = db.Query("SELECT sn FROM users"); q.Next();) users.push_back(q.Row().Int(0));
         for (std::int64_t user : users) RestoreFigures(db, user);
-        db.Run("INSERT OR REPLACE INTO meta(key, value) VALUES ('schema', ?)", {std::string("3")});
+        SetSchema(db, 3);
     }
     t.Commit();
 }
@@ -183,11 +192,11 @@ void ReferenceService::Impl::StoreFigures(SqlConnection& db, std::int64_t user, 
         return;
     }
     const DayFigures f = FiguresOfDay(*day, body);
-    SqlStatement(db,
-                 "INSERT OR REPLACE INTO day_figures(user, date, steps, distance, calorie, figures) "
-                 "VALUES (?, ?, ?, ?, ?, CAST(? AS BLOB))",
-                 {user, date, static_cast<std::int64_t>(f.steps), f.distance, f.calorie, FiguresBytes(f)})
-        .Next();
+    db.Run(
+        "INSERT INTO day_figures(user, date, steps, distance, calorie, figures) VALUES (?, ?, ?, ?, ?, ?) "
+        "ON CONFLICT(user, date) DO UPDATE SET steps = excluded.steps, distance = excluded.distance, "
+        "calorie = excluded.calorie, figures = excluded.figures",
+        {user, date, static_cast<std::int64_t>(f.steps), f.distance, f.calorie, SqlBlob{FiguresBytes(f)}});
 }
 
 void ReferenceService::Impl::RestoreFigures(SqlConnection& db, std::int64_t user) {
@@ -502,25 +511,27 @@ void ReferenceService::SeedDemo() {
                 p.seed, static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
                 static_cast<int>(static_cast<unsigned>(date.day())), k == 0 ? minutesToday : kMinutesPerDay));
             const std::string bytes(record.begin(), record.end());
-            db.Run(
-                "INSERT INTO days(user, date, record, goal_step, goal_distance) VALUES (?, ?, CAST(? AS BLOB), "
-                "10000, 7500)",
-                {sn, DateText(date), bytes});
+            db.Run("INSERT INTO days(user, date, record, goal_step, goal_distance) VALUES (?, ?, ?, 10000, 7500)",
+                   {sn, DateText(date), SqlBlob{bytes}});
             s.StoreFigures(db, sn, DateText(date), bytes, Body{p.height, p.weight});
         }
     }
     const auto owner = [&](const char* email) { return s.RequireAccount(db, email); };
-    db.Run("INSERT INTO groups(name, owner) VALUES ('Lunch walkers', ?)", {owner("ann@r3lo.example")});
-    const std::int64_t lunch = db.LastInsertId();
+    const std::int64_t lunch = std::stoll(
+        db.One("INSERT INTO groups(name, owner) VALUES ('Lunch walkers', ?) RETURNING sn", {owner("ann@r3lo.example")})
+            .value_or("0"));
     db.Run("INSERT INTO group_people(grp, email, state) VALUES (?, ?, 'member'), (?, ?, 'member'), (?, ?, 'invited')",
            {lunch, std::string("bob@r3lo.example"), lunch, std::string("cy@r3lo.example"), lunch,
             std::string(kDemoEmail)});
-    db.Run("INSERT INTO groups(name, owner) VALUES ('Morning runners', ?)", {owner("bob@r3lo.example")});
-    const std::int64_t runners = db.LastInsertId();
+    const std::int64_t runners =
+        std::stoll(db.One("INSERT INTO groups(name, owner) VALUES ('Morning runners', ?) RETURNING sn",
+                          {owner("bob@r3lo.example")})
+                       .value_or("0"));
     db.Run("INSERT INTO group_people(grp, email, state) VALUES (?, ?, 'member'), (?, ?, 'member')",
            {runners, std::string(kDemoEmail), runners, std::string("cy@r3lo.example")});
-    db.Run("INSERT INTO groups(name, owner) VALUES ('Demo striders', ?)", {owner(kDemoEmail)});
-    const std::int64_t striders = db.LastInsertId();
+    const std::int64_t striders = std::stoll(
+        db.One("INSERT INTO groups(name, owner) VALUES ('Demo striders', ?) RETURNING sn", {owner(kDemoEmail)})
+            .value_or("0"));
     db.Run("INSERT INTO group_people(grp, email, state) VALUES (?, ?, 'member'), (?, ?, 'member'), (?, ?, 'invited')",
            {striders, std::string("ann@r3lo.example"), striders, std::string("bob@r3lo.example"), striders,
             std::string("cy@r3lo.example")});

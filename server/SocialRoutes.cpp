@@ -24,14 +24,14 @@ Json::Value ReferenceService::Impl::PostActivity(const FormFields& f, const http
     const std::int64_t owner = RequireAccount(db, CallerEmail(f));
     const std::string start = RequireDateTime(f.Get("start"));
     const std::string end = RequireDateTime(f.Get("end"));
-    db.Run(
+    const auto sn = db.One(
         "INSERT INTO activities(owner, title, start, end, type, alert, member, local, note) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING sn",
         {owner, RequireText(f.Get("title"), "title", false), RequireText(start, "start"), RequireText(end, "end"),
          RequireInt(f.Get("type"), "activity type", 0, 23), RequireInt(f.Get("alert"), "alert", 0, 2),
          MemberList(f.Get("member")), RequireText(f.Get("local"), "place"), Utf8Prefix(f.Get("note"), 1023)});
     Json::Value v = Ok();
-    v["sn"] = static_cast<Json::Int64>(db.LastInsertId());
+    v["sn"] = static_cast<Json::Int64>(std::stoll(sn.value_or("0")));
     t.Commit();
     return v;
 }
@@ -97,11 +97,10 @@ Json::Value ReferenceService::Impl::PostGroup(const FormFields& f, const std::st
     const std::int64_t owner = RequireAccount(db, CallerEmail(f));
     const std::string name = Trim(f.Get("groupname"));
     RequireText(name, "group name", false);
-    SqlStatement(db, "INSERT INTO groups(name, owner, picture) VALUES (?, ?, CAST(? AS BLOB))",
-                 {name, owner, picture.empty() ? SqlValue(nullptr) : SqlValue(picture)})
-        .Next();
+    const auto sn = db.One("INSERT INTO groups(name, owner, picture) VALUES (?, ?, ?) RETURNING sn",
+                           {name, owner, picture.empty() ? SqlValue(nullptr) : SqlValue(SqlBlob{picture})});
     Json::Value v = Ok();
-    v["sn"] = static_cast<Json::Int64>(db.LastInsertId());
+    v["sn"] = static_cast<Json::Int64>(std::stoll(sn.value_or("0")));
     t.Commit();
     return v;
 }

@@ -42,6 +42,9 @@ SqlStatement::SqlStatement(SqlConnection& connection, const std::string& sql, co
         } else if (std::holds_alternative<std::string>(v)) {
             const std::string& s = std::get<std::string>(v);
             rc = sqlite3_bind_text(statement_, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+        } else if (std::holds_alternative<SqlBlob>(v)) {
+            const std::string& b = std::get<SqlBlob>(v).bytes;
+            rc = sqlite3_bind_blob(statement_, index, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
         } else {
             rc = sqlite3_bind_null(statement_, index);
         }

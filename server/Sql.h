@@ -23,7 +23,12 @@ private:
     int code_;
 };
 
-using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
+// Bytes stored as they are (pictures, day records), as opposed to text.
+struct SqlBlob {
+    std::string bytes;
+};
+
+using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string, SqlBlob>;
 
 class SqlRow {
 public:
@@ -76,7 +81,6 @@ public:
     SqlStatement Query(const std::string& sql, const std::vector<SqlValue>& values = {});
     // The first column of the first row, if there is one.
     std::optional<std::string> One(const std::string& sql, const std::vector<SqlValue>& values = {});
-    std::int64_t LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
     int Changes() const { return sqlite3_changes(db_); }
     sqlite3* Handle() const { return db_; }
     // Write transactions of all connections sharing `lock` take turns on it.

@@ -249,7 +249,7 @@ Json::Value ReferenceService::Impl::ForgetPassword(const FormFields& f, const ht
     {
         SqlTransaction t(db, true);
         db.Run("DELETE FROM password_resets WHERE expires <= ?", {static_cast<std::int64_t>(now)});
-        db.Run("INSERT INTO password_resets(code_hash, user, expires) VALUES (?, ?, ?)",
+        db.Run("INSERT INTO password_resets(code_hash, \"user\", expires) VALUES (?, ?, ?)",
                {Sha256Hex(code), sn, static_cast<std::int64_t>(now + kResetValidity)});
         t.Commit();
     }
@@ -298,8 +298,9 @@ void ReferenceService::Impl::ResetPassword(const httplib::Request& req, httplib:
         const std::string pwhash = NewPasswordHash(password);  // outside the transaction
         SqlConnection& db = Open();
         SqlTransaction t(db, true);
-        const auto user = db.One("SELECT user FROM password_resets WHERE code_hash = ? AND used = 0 AND expires > ?",
-                                 {Sha256Hex(code), static_cast<std::int64_t>(options.clock->Now())});
+        const auto user =
+            db.One("SELECT \"user\" FROM password_resets WHERE code_hash = ? AND used = 0 AND expires > ?",
+                   {Sha256Hex(code), static_cast<std::int64_t>(options.clock->Now())});
         if (!user) throw Refusal{kNotAllowed, "This link was used already or is more than an hour old."};
         db.Run("UPDATE password_resets SET used = 1 WHERE code_hash = ?", {Sha256Hex(code)});
         db.Run("UPDATE users SET pwhash = ? WHERE sn = ?", {pwhash, std::stoll(*user)});
@@ -324,12 +325,12 @@ Json::Value ReferenceService::Impl::RegisterDevice(const FormFields& f, const ht
     const std::int64_t sn = RequireAccount(db, CallerEmail(f));
     const std::string mac = Trim(f.Get("mac"));
     if (mac.size() != 32) throw Refusal{kBadInput, "The device identifier must have 32 characters."};
-    if (const auto holder = db.One("SELECT user FROM devices WHERE mac = ?", {mac});
+    if (const auto holder = db.One("SELECT \"user\" FROM devices WHERE mac = ?", {mac});
         holder && std::stoll(*holder) != sn)
         throw Refusal{kDeviceElsewhere, "This R3LO device is bound to another account."};
     db.Run(
-        "INSERT INTO devices(mac, user, rawdata) VALUES (?, ?, ?) "
-        "ON CONFLICT(mac) DO UPDATE SET user = excluded.user, rawdata = excluded.rawdata",
+        "INSERT INTO devices(mac, \"user\", rawdata) VALUES (?, ?, ?) "
+        "ON CONFLICT(mac) DO UPDATE SET \"user\" = excluded.\"user\", rawdata = excluded.rawdata",
         {mac, sn, RequireText(f.Get("rawdata"), "device data")});
     t.Commit();
     return Ok();
@@ -340,7 +341,7 @@ Json::Value ReferenceService::Impl::Unpair(const FormFields& f, const httplib::M
     SqlTransaction t(db, true);
     const std::int64_t sn = RequireAccount(db, CallerEmail(f));
     db.Run("UPDATE users SET mac = '' WHERE sn = ?", {sn});
-    db.Run("DELETE FROM devices WHERE user = ?", {sn});
+    db.Run("DELETE FROM devices WHERE \"user\" = ?", {sn});
     t.Commit();
     return Ok();
 }
@@ -355,7 +356,7 @@ Json::Value ReferenceService::Impl::DataFlag(const FormFields& f, const httplib:
     const Date today = Today();
     for (int k = 0; k < kFlagDays; ++k) {
         const bool have =
-            k > 0 && db.One("SELECT 1 FROM days WHERE user = ? AND date = ?", {sn, DateText(AddDays(today, -k))});
+            k > 0 && db.One("SELECT 1 FROM days WHERE \"user\" = ? AND date = ?", {sn, DateText(AddDays(today, -k))});
         flags.append(have ? 1 : 0);
         if (have) break;
     }
@@ -386,8 +387,8 @@ Json::Value ReferenceService::Impl::Import3(const FormFields& f, const httplib::
     // repeated after an interruption never counts a day twice.
     const std::string record(bytes->begin(), bytes->end());
     db.Run(
-        "INSERT INTO days(user, date, record, goal_step, goal_distance) VALUES (?, ?, ?, ?, ?) "
-        "ON CONFLICT(user, date) DO UPDATE SET record = excluded.record, goal_step = excluded.goal_step, "
+        "INSERT INTO days(\"user\", date, record, goal_step, goal_distance) VALUES (?, ?, ?, ?, ?) "
+        "ON CONFLICT(\"user\", date) DO UPDATE SET record = excluded.record, goal_step = excluded.goal_step, "
         "goal_distance = excluded.goal_distance",
         {sn, DateText(*date), SqlBlob{record}, RequireInt(f.Get("goalsteps"), "step goal", 0, 1000000),
          RequireInt(f.Get("goalsdistance"), "distance goal", 0, 1000000)});

@@ -40,7 +40,7 @@ Json::Value ReferenceService::Impl::Daily4(const FormFields& f, const httplib::M
     v["floor"] = 0;
     auto goals = db.Query(
         "SELECT COALESCE(d.goal_step, u.goal_step), COALESCE(d.goal_distance, u.goal_distance) FROM users u "
-        "LEFT JOIN days d ON d.user = u.sn AND d.date = ? WHERE u.email = ?",
+        "LEFT JOIN days d ON d.\"user\" = u.sn AND d.date = ? WHERE u.email = ?",
         {DateText(date), email});
     goals.Next();
     v["goal_step"] = static_cast<Json::Int64>(goals.Row().Int(0));
@@ -60,7 +60,7 @@ Json::Value ReferenceService::Impl::Period(const FormFields& f, int days, bool m
     const Date last = AddDays(first, days - 1);
     // The stored figures of the period in one range query.
     std::map<std::string, DayFigures> stored;
-    auto q = db.Query("SELECT date, figures FROM day_figures WHERE user = ? AND date BETWEEN ? AND ?",
+    auto q = db.Query("SELECT date, figures FROM day_figures WHERE \"user\" = ? AND date BETWEEN ? AND ?",
                       {user, DateText(first), DateText(last)});
     while (q.Next())
         if (auto figures = FiguresFromBytes(q.Row().Blob(1))) stored.emplace(q.Row().Text(0), *figures);
@@ -137,7 +137,7 @@ Json::Value ReferenceService::Impl::Record(const FormFields&, const httplib::Mat
     auto q = db.Query(
         "SELECT count(*), max(steps), max(distance), max(calorie), COALESCE(sum(steps), 0), COALESCE(sum(distance), "
         "0), COALESCE(sum(calorie), 0) "
-        "FROM day_figures WHERE user = ?",
+        "FROM day_figures WHERE \"user\" = ?",
         {user});
     q.Next();
     const auto days = q.Row().Int(0);

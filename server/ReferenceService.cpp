@@ -188,13 +188,13 @@ void ReferenceService::Impl::StoreFigures(SqlConnection& db, std::int64_t user, 
                                           const std::string& record, const Body& body) {
     const auto day = DecodeDayRecord(reinterpret_cast<const std::uint8_t*>(record.data()), record.size());
     if (!day) {
-        db.Run("DELETE FROM day_figures WHERE user = ? AND date = ?", {user, date});
+        db.Run("DELETE FROM day_figures WHERE \"user\" = ? AND date = ?", {user, date});
         return;
     }
     const DayFigures f = FiguresOfDay(*day, body);
     db.Run(
-        "INSERT INTO day_figures(user, date, steps, distance, calorie, figures) VALUES (?, ?, ?, ?, ?, ?) "
-        "ON CONFLICT(user, date) DO UPDATE SET steps = excluded.steps, distance = excluded.distance, "
+        "INSERT INTO day_figures(\"user\", date, steps, distance, calorie, figures) VALUES (?, ?, ?, ?, ?, ?) "
+        "ON CONFLICT(\"user\", date) DO UPDATE SET steps = excluded.steps, distance = excluded.distance, "
         "calorie = excluded.calorie, figures = excluded.figures",
         {user, date, static_cast<std::int64_t>(f.steps), f.distance, f.calorie, SqlBlob{FiguresBytes(f)}});
 }
@@ -203,12 +203,12 @@ void ReferenceService::Impl::RestoreFigures(SqlConnection& db, std::int64_t user
     auto body = db.Query("SELECT height, weight FROM users WHERE sn = ?", {user});
     if (!body.Next()) return;
     const Body b{body.Row().Real(0), body.Row().Real(1)};
-    auto q = db.Query("SELECT date, record FROM days WHERE user = ?", {user});
+    auto q = db.Query("SELECT date, record FROM days WHERE \"user\" = ?", {user});
     while (q.Next()) StoreFigures(db, user, q.Row().Text(0), q.Row().Blob(1), b);
 }
 
 std::optional<DayFigures> ReferenceService::Impl::Figures(SqlConnection& db, std::int64_t user, const Date& date) {
-    auto q = db.Query("SELECT figures FROM day_figures WHERE user = ? AND date = ?", {user, DateText(date)});
+    auto q = db.Query("SELECT figures FROM day_figures WHERE \"user\" = ? AND date = ?", {user, DateText(date)});
     if (!q.Next()) return std::nullopt;
     return FiguresFromBytes(q.Row().Blob(0));
 }
@@ -511,7 +511,7 @@ void ReferenceService::SeedDemo() {
                 p.seed, static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
                 static_cast<int>(static_cast<unsigned>(date.day())), k == 0 ? minutesToday : kMinutesPerDay));
             const std::string bytes(record.begin(), record.end());
-            db.Run("INSERT INTO days(user, date, record, goal_step, goal_distance) VALUES (?, ?, ?, 10000, 7500)",
+            db.Run("INSERT INTO days(\"user\", date, record, goal_step, goal_distance) VALUES (?, ?, ?, 10000, 7500)",
                    {sn, DateText(date), SqlBlob{bytes}});
             s.StoreFigures(db, sn, DateText(date), bytes, Body{p.height, p.weight});
         }
@@ -537,7 +537,7 @@ void ReferenceService::SeedDemo() {
             std::string("cy@r3lo.example")});
     const std::string day = DateText(today);
     db.Run(
-        "INSERT INTO activities(owner, title, start, end, type, alert, member, local, note) VALUES "
+        "INSERT INTO activities(owner, title, start, \"end\", type, alert, member, local, note) VALUES "
         "(?, 'walking', ?, ?, 0, 1, ?, 'Riverside park', 'Meet at the north gate'), "
         "(?, 'running', ?, ?, 15, 0, ?, 'Track', '5 km easy')",
         {owner("ann@r3lo.example"), day + " 12:15:00", day + " 12:45:00",

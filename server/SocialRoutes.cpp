@@ -25,7 +25,7 @@ Json::Value ReferenceService::Impl::PostActivity(const FormFields& f, const http
     const std::string start = RequireDateTime(f.Get("start"));
     const std::string end = RequireDateTime(f.Get("end"));
     const auto sn = db.One(
-        "INSERT INTO activities(owner, title, start, end, type, alert, member, local, note) "
+        "INSERT INTO activities(owner, title, start, \"end\", type, alert, member, local, note) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING sn",
         {owner, RequireText(f.Get("title"), "title", false), RequireText(start, "start"), RequireText(end, "end"),
          RequireInt(f.Get("type"), "activity type", 0, 23), RequireInt(f.Get("alert"), "alert", 0, 2),
@@ -41,7 +41,7 @@ Json::Value ReferenceService::Impl::GetActivities(const FormFields& f, const htt
     const std::string email = CallerEmail(f);
     const Date date = RequireDate(f.Get("date"));
     auto q = db.Query(
-        "SELECT a.sn, u.email, a.type, a.title, a.start, a.end, a.member, a.alert, a.local, a.note "
+        "SELECT a.sn, u.email, a.type, a.title, a.start, a.\"end\", a.member, a.alert, a.local, a.note "
         "FROM activities a JOIN users u ON u.sn = a.owner "
         "WHERE substr(a.start, 1, 10) = ? AND (u.email = ? OR instr(',' || a.member || ',', ',' || ? || ',') > 0) "
         "ORDER BY a.start, a.sn",

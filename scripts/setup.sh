@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config make clang-format python3
   qt6-base-dev qt6-svg-dev qt6-image-formats-plugins
   fonts-liberation fonts-symbola
-  libsqlite3-dev libjsoncpp-dev
+  libsqlite3-dev libjsoncpp-dev libpq-dev postgresql
   libhidapi-dev libudev-dev
   libcurl4-openssl-dev libcpp-httplib-dev libsodium-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev

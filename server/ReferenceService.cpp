@@ -73,7 +73,7 @@ SqlConnection& ReferenceService::Impl::Open() {
     const std::lock_guard lock(connectionsMutex);
     auto& connection = connections[std::this_thread::get_id()];
     if (!connection) {
-        connection = std::make_unique<SqlConnection>(options.databasePath);
+        connection = OpenSql(options.databasePath);
         connection->SetWriteLock(&writeMutex);
     }
     return *connection;
@@ -90,7 +90,10 @@ void SetSchema(SqlConnection& db, int version) {
 
 void ReferenceService::Impl::Migrate() {
     SqlConnection& db = Open();
-    db.Run("PRAGMA journal_mode = WAL");
+    if (db.IsPostgres()) {
+        MigratePostgres(db);
+        return;
+    }
     SqlTransaction t(db, true);
     db.Run("CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL)");
     const int version = std::stoi(db.One("SELECT value FROM meta WHERE key = 'schema'").value_or("0"));
@@ -291,8 +294,9 @@ Json::Value ReferenceService::Impl::GroupJson(SqlConnection& db, std::int64_t sn
     v["icon"] = q.Row().Int(2) ? std::to_string(sn) : std::string();
     for (const char* state : {"member", "invited"}) {
         std::string list;
-        auto people = db.Query("SELECT email FROM group_people WHERE grp = ? AND state = ? ORDER BY rowid",
-                               {sn, std::string(state)});
+        auto people =
+            db.Query("SELECT email FROM group_people WHERE grp = ? AND state = ? ORDER BY " + db.InsertionOrder(),
+                     {sn, std::string(state)});
         while (people.Next()) list += (list.empty() ? "" : ",") + people.Row().Text(0);
         v[state] = list;
     }

@@ -313,6 +313,7 @@ struct ReferenceService::Impl {
     SqlConnection& Open();
     std::mutex connectionsMutex;
     std::map<std::thread::id, std::unique_ptr<SqlConnection>> connections;
+    void MigratePostgres(SqlConnection& db);
     // Writers take turns here instead of sleeping in SQLite's busy handler.
     std::mutex writeMutex;
 

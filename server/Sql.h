@@ -1,9 +1,6 @@
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -12,8 +9,12 @@
 #include <variant>
 #include <vector>
 
-// A small SQLite layer for the service: connections kept open with their
-// statements prepared once, values always bound, rows stepped one by one.
+// The service's storage: one small SQL interface with two implementations,
+// SQLite (one file, the default) and PostgreSQL (several service processes
+// sharing one database). Connections are kept open with their statements
+// prepared once; values are always bound, never written into the SQL; rows
+// are stepped one by one. Statements use "?" for values and the SQL both
+// databases understand.
 class SqlError : public std::runtime_error {
 public:
     SqlError(int code, const std::string& what) : std::runtime_error(what), code_(code) {}
@@ -30,79 +31,78 @@ struct SqlBlob {
 
 using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string, SqlBlob>;
 
-class SqlRow {
+// The rows of one statement, as a database gives them.
+class SqlCursor {
 public:
-    explicit SqlRow(sqlite3_stmt* statement) : statement_(statement) {}
-    std::int64_t Int(int column) const { return sqlite3_column_int64(statement_, column); }
-    double Real(int column) const { return sqlite3_column_double(statement_, column); }
-    std::string Text(int column) const;
-    std::string Blob(int column) const;
-    bool IsNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
-
-private:
-    sqlite3_stmt* statement_;
+    virtual ~SqlCursor() = default;
+    // Steps to the next row; false at the end.
+    virtual bool Next() = 0;
+    // Columns of the current row; a NULL reads as 0 or empty.
+    virtual std::int64_t Int(int column) const = 0;
+    virtual double Real(int column) const = 0;
+    virtual std::string Text(int column) const = 0;
+    virtual std::string Blob(int column) const = 0;
+    virtual bool IsNull(int column) const = 0;
 };
 
-class SqlConnection;
-
-// One use of a statement: borrowed from its connection's cache (reset and
-// returned afterwards), or prepared for this use alone while the cached one
-// is busy (a query run inside the loop over its own rows).
-class SqlStatement {
+class SqlRow {
 public:
-    SqlStatement(SqlConnection& connection, const std::string& sql, const std::vector<SqlValue>& values);
-    ~SqlStatement();
-    SqlStatement(SqlStatement&& other) noexcept;
-    SqlStatement(const SqlStatement&) = delete;
-    SqlStatement& operator=(const SqlStatement&) = delete;
-    SqlStatement& operator=(SqlStatement&&) = delete;
-    // Steps to the next row; false at the end.
-    bool Next();
-    SqlRow Row() const { return SqlRow(statement_); }
+    explicit SqlRow(const SqlCursor& cursor) : cursor_(cursor) {}
+    std::int64_t Int(int column) const { return cursor_.Int(column); }
+    double Real(int column) const { return cursor_.Real(column); }
+    std::string Text(int column) const { return cursor_.Text(column); }
+    std::string Blob(int column) const { return cursor_.Blob(column); }
+    bool IsNull(int column) const { return cursor_.IsNull(column); }
 
 private:
-    void Release() noexcept;
+    const SqlCursor& cursor_;
+};
 
-    sqlite3* db_;
-    sqlite3_stmt* statement_ = nullptr;
-    bool* busy_ = nullptr;  // the cache's mark, when borrowed
+class SqlStatement {
+public:
+    explicit SqlStatement(std::unique_ptr<SqlCursor> cursor) : cursor_(std::move(cursor)) {}
+    bool Next() { return cursor_->Next(); }
+    SqlRow Row() const { return SqlRow(*cursor_); }
+
+private:
+    std::unique_ptr<SqlCursor> cursor_;
 };
 
 class SqlConnection {
 public:
-    // Opens with WAL, foreign keys on and a busy time-out, so concurrent
-    // writers wait for each other instead of failing.
-    explicit SqlConnection(const std::string& path, int busyTimeoutMs = 10000);
-    ~SqlConnection();
-    SqlConnection(const SqlConnection&) = delete;
-    SqlConnection& operator=(const SqlConnection&) = delete;
+    virtual ~SqlConnection() = default;
 
+    virtual SqlStatement Query(const std::string& sql, const std::vector<SqlValue>& values = {}) = 0;
     void Run(const std::string& sql, const std::vector<SqlValue>& values = {});
-    SqlStatement Query(const std::string& sql, const std::vector<SqlValue>& values = {});
     // The first column of the first row, if there is one.
     std::optional<std::string> One(const std::string& sql, const std::vector<SqlValue>& values = {});
-    int Changes() const { return sqlite3_changes(db_); }
-    sqlite3* Handle() const { return db_; }
+    // Rows changed by the last statement.
+    virtual int Changes() const = 0;
+    // "BEGIN" for a transaction that writes or only reads.
+    virtual std::string Begin(bool write) const = 0;
+    // The column that orders rows as they were inserted.
+    virtual std::string InsertionOrder() const = 0;
+    virtual bool IsPostgres() const = 0;
+
     // Write transactions of all connections sharing `lock` take turns on it.
     void SetWriteLock(std::mutex* lock) { writeLock_ = lock; }
     std::mutex* WriteLock() const { return writeLock_; }
 
 private:
-    friend class SqlStatement;
-    struct Cached {
-        sqlite3_stmt* statement = nullptr;
-        bool busy = false;
-    };
-    sqlite3* db_ = nullptr;
-    std::map<std::string, Cached> cache_;
     std::mutex* writeLock_ = nullptr;
 };
 
-// BEGIN (IMMEDIATE for writes) ... COMMIT; rolls back unless committed.
+// A file path (SQLite, made when missing) or a "postgresql://" URL.
+std::unique_ptr<SqlConnection> OpenSql(const std::string& database);
+bool IsPostgresUrl(const std::string& database);
+
+// BEGIN ... COMMIT; rolls back unless committed.
 class SqlTransaction {
 public:
     SqlTransaction(SqlConnection& connection, bool write);
     ~SqlTransaction();
+    SqlTransaction(const SqlTransaction&) = delete;
+    SqlTransaction& operator=(const SqlTransaction&) = delete;
     void Commit();
 
 private:

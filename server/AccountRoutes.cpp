@@ -70,7 +70,7 @@ void ReferenceService::Impl::NoteFailure(SqlConnection& db, const std::string& e
 }
 
 Json::Value ReferenceService::Impl::Login(const FormFields& f, const httplib::Match&) {
-    SqlConnection& db = Open();
+    auto db = Open();
     const std::string email = CallerEmail(f);
     if (const auto until = LockedUntil(db, email, clientAddress)) {
         const std::tm local = Clock::ToLocal(*until);
@@ -94,7 +94,7 @@ Json::Value ReferenceService::Impl::Login(const FormFields& f, const httplib::Ma
 
 Json::Value ReferenceService::Impl::Create(const FormFields& f, const httplib::Match&) {
     const std::string pwhash = NewPasswordHash(f.Get("password"));
-    SqlConnection& db = Open();
+    auto db = Open();
     SqlTransaction t(db, true);
     CreateAccount(db, f, pwhash);
     t.Commit();
@@ -102,12 +102,12 @@ Json::Value ReferenceService::Impl::Create(const FormFields& f, const httplib::M
 }
 
 Json::Value ReferenceService::Impl::GetProfile(const FormFields& f, const httplib::Match&) {
-    SqlConnection& db = Open();
+    auto db = Open();
     return Profile(db, CallerEmail(f));
 }
 
 Json::Value ReferenceService::Impl::GetNames(const FormFields&, const httplib::Match& m) {
-    SqlConnection& db = Open();
+    auto db = Open();
     auto q = db.Query("SELECT firstname, lastname FROM users WHERE email = ?", {Lower(m[1].str())});
     if (!q.Next()) throw Refusal{kUnknownAccount, "There is no account for " + m[1].str() + "."};
     Json::Value v = Ok();
@@ -117,7 +117,7 @@ Json::Value ReferenceService::Impl::GetNames(const FormFields&, const httplib::M
 }
 
 Json::Value ReferenceService::Impl::PostProfile(const FormFields& f, const httplib::Match&) {
-    SqlConnection& db = Open();
+    auto db = Open();
     SqlTransaction t(db, true);
     const std::string email = CallerEmail(f);
     const std::int64_t sn = RequireAccount(db, email);
@@ -165,7 +165,7 @@ Json::Value ReferenceService::Impl::PostProfile(const FormFields& f, const httpl
 
 Json::Value ReferenceService::Impl::PostUserImage(const FormFields& f, const std::string& picture) {
     if (!LooksLikePicture(picture)) throw Refusal{kBadInput, "The file is not a picture."};
-    SqlConnection& db = Open();
+    auto db = Open();
     SqlTransaction t(db, true);
     const std::int64_t sn = RequireAccount(db, CallerEmail(f));
     db.Run("UPDATE users SET picture = ? WHERE sn = ?", {SqlBlob{picture}, sn});
@@ -174,14 +174,14 @@ Json::Value ReferenceService::Impl::PostUserImage(const FormFields& f, const std
 }
 
 std::optional<std::string> ReferenceService::Impl::UserImage(const std::string& email) {
-    SqlConnection& db = Open();
+    auto db = Open();
     auto q = db.Query("SELECT picture FROM users WHERE email = ? AND picture IS NOT NULL", {Lower(email)});
     if (!q.Next()) return std::nullopt;
     return q.Row().Blob(0);
 }
 
 Json::Value ReferenceService::Impl::ChangePassword(const FormFields& f, const httplib::Match&) {
-    SqlConnection& db = Open();
+    auto db = Open();
     const std::string email = CallerEmail(f);
     // Both hash computations happen outside any transaction; the update then
     // applies only if the password did not change meanwhile.
@@ -237,7 +237,7 @@ std::string ReferenceService::Impl::OutboxFolder() const {
 }
 
 Json::Value ReferenceService::Impl::ForgetPassword(const FormFields& f, const httplib::Match&) {
-    SqlConnection& db = Open();
+    auto db = Open();
     const std::string email = CallerEmail(f);
     const std::int64_t sn = RequireAccount(db, email);
     // The password stays as it is: the owner gets a link with a one-time
@@ -296,7 +296,7 @@ void ReferenceService::Impl::ResetPassword(const httplib::Request& req, httplib:
         if (!IsResetCode(code)) throw Refusal{kBadInput, "This link is not complete."};
         if (!IsUtf8(password)) throw Refusal{kBadInput, "The password is not valid text."};
         const std::string pwhash = NewPasswordHash(password);  // outside the transaction
-        SqlConnection& db = Open();
+        auto db = Open();
         SqlTransaction t(db, true);
         const auto user =
             db.One("SELECT \"user\" FROM password_resets WHERE code_hash = ? AND used = 0 AND expires > ?",
@@ -320,7 +320,7 @@ void ReferenceService::Impl::ResetPassword(const httplib::Request& req, httplib:
 }
 
 Json::Value ReferenceService::Impl::RegisterDevice(const FormFields& f, const httplib::Match&) {
-    SqlConnection& db = Open();
+    auto db = Open();
     SqlTransaction t(db, true);
     const std::int64_t sn = RequireAccount(db, CallerEmail(f));
     const std::string mac = Trim(f.Get("mac"));
@@ -337,7 +337,7 @@ Json::Value ReferenceService::Impl::RegisterDevice(const FormFields& f, const ht
 }
 
 Json::Value ReferenceService::Impl::Unpair(const FormFields& f, const httplib::Match&) {
-    SqlConnection& db = Open();
+    auto db = Open();
     SqlTransaction t(db, true);
     const std::int64_t sn = RequireAccount(db, CallerEmail(f));
     db.Run("UPDATE users SET mac = '' WHERE sn = ?", {sn});
@@ -347,7 +347,7 @@ Json::Value ReferenceService::Impl::Unpair(const FormFields& f, const httplib::M
 }
 
 Json::Value ReferenceService::Impl::DataFlag(const FormFields& f, const httplib::Match&) {
-    SqlConnection& db = Open();
+    auto db = Open();
     const std::int64_t sn = RequireAccount(db, CallerEmail(f));
     // Record k is the day k days before today. Today's (0) is always
     // asked for again, as it keeps growing; the count stops at the first
@@ -380,7 +380,7 @@ Json::Value ReferenceService::Impl::Import3(const FormFields& f, const httplib::
     // ahead by a time zone).
     if (*date < Date{std::chrono::year(2000), std::chrono::January, std::chrono::day(1)} || *date > AddDays(Today(), 1))
         throw Refusal{kBadInput, "The day record's date " + DateText(*date) + " is not from 2000 to tomorrow."};
-    SqlConnection& db = Open();
+    auto db = Open();
     SqlTransaction t(db, true);
     const std::int64_t sn = RequireAccount(db, CallerEmail(f));
     // The same day uploaded again replaces the first one: an upload

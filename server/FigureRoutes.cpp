@@ -15,7 +15,7 @@ void ReferenceService::Impl::FigureRoutes() {
 }
 
 Json::Value ReferenceService::Impl::Daily4(const FormFields& f, const httplib::Match&) {
-    SqlConnection& db = Open();
+    auto db = Open();
     const std::string email = CallerEmail(f);
     const std::int64_t user = RequireAccount(db, email);
     const Date date = RequireDate(f.Get("date"));
@@ -53,7 +53,7 @@ Json::Value ReferenceService::Impl::Daily4(const FormFields& f, const httplib::M
 
 // The seven days from a date, or the month of a date (31 entries).
 Json::Value ReferenceService::Impl::Period(const FormFields& f, int days, bool month) {
-    SqlConnection& db = Open();
+    auto db = Open();
     const std::int64_t user = RequireAccount(db, CallerEmail(f));
     Date first = RequireDate(f.Get("date"));
     if (month) first = Date{first.year(), first.month(), std::chrono::day(1)};
@@ -103,7 +103,7 @@ Json::Value ReferenceService::Impl::Weekly3(const FormFields& f, const httplib::
 Json::Value ReferenceService::Impl::Monthly3(const FormFields& f, const httplib::Match&) { return Period(f, 31, true); }
 
 Json::Value ReferenceService::Impl::Daily3(const FormFields& f, const httplib::Match&) {
-    SqlConnection& db = Open();
+    auto db = Open();
     const std::int64_t user = RequireAccount(db, CallerEmail(f));
     const DayFigures d = Figures(db, user, RequireDate(f.Get("date"))).value_or(DayFigures{});
     Json::Value v = Ok();
@@ -114,7 +114,7 @@ Json::Value ReferenceService::Impl::Daily3(const FormFields& f, const httplib::M
 }
 
 Json::Value ReferenceService::Impl::Comparison(const FormFields&, const httplib::Match& m) {
-    SqlConnection& db = Open();
+    auto db = Open();
     const Date date = RequireDate(m[1].str());
     auto q = db.Query(
         "SELECT count(*), COALESCE(sum(steps), 0), COALESCE(sum(distance), 0), COALESCE(sum(calorie), 0) FROM "
@@ -132,7 +132,7 @@ Json::Value ReferenceService::Impl::Comparison(const FormFields&, const httplib:
 }
 
 Json::Value ReferenceService::Impl::Record(const FormFields&, const httplib::Match& m) {
-    SqlConnection& db = Open();
+    auto db = Open();
     const std::int64_t user = RequireAccount(db, Lower(m[1].str()));
     auto q = db.Query(
         "SELECT count(*), max(steps), max(distance), max(calorie), COALESCE(sum(steps), 0), COALESCE(sum(distance), "

@@ -69,14 +69,34 @@ void ReferenceService::Stop() {
 
 int ReferenceService::Port() const { return impl_->port; }
 
-SqlConnection& ReferenceService::Impl::Open() {
-    const std::lock_guard lock(connectionsMutex);
-    auto& connection = connections[std::this_thread::get_id()];
-    if (!connection) {
-        connection = OpenSql(options.databasePath);
-        connection->SetWriteLock(&writeMutex);
+ReferenceService::Impl::Lease ReferenceService::Impl::Open() {
+    std::unique_lock lock(poolMutex);
+    const bool bounded = IsPostgresUrl(options.databasePath);
+    poolReturned.wait(lock, [&] { return !idle.empty() || !bounded || opened < kPostgresConnections; });
+    if (!idle.empty()) {
+        auto connection = std::move(idle.back());
+        idle.pop_back();
+        return Lease(*this, std::move(connection));
     }
-    return *connection;
+    ++opened;
+    lock.unlock();
+    try {
+        auto connection = OpenSql(options.databasePath);
+        connection->SetWriteLock(&writeMutex);
+        return Lease(*this, std::move(connection));
+    } catch (...) {
+        const std::lock_guard again(poolMutex);
+        --opened;
+        poolReturned.notify_one();
+        throw;
+    }
+}
+
+void ReferenceService::Impl::Return(std::unique_ptr<SqlConnection> connection) {
+    if (!connection) return;
+    const std::lock_guard lock(poolMutex);
+    idle.push_back(std::move(connection));
+    poolReturned.notify_one();
 }
 
 namespace {
@@ -89,7 +109,7 @@ void SetSchema(SqlConnection& db, int version) {
 }  // namespace
 
 void ReferenceService::Impl::Migrate() {
-    SqlConnection& db = Open();
+    auto db = Open();
     if (db.IsPostgres()) {
         MigratePostgres(db);
         return;
@@ -468,7 +488,7 @@ void ReferenceService::Impl::Routes() {
 
 void ReferenceService::SeedDemo() {
     Impl& s = *impl_;
-    SqlConnection& db = s.Open();
+    auto db = s.Open();
     SqlTransaction t(db, true);
     if (db.One("SELECT 1 FROM users WHERE email = ?", {std::string(kDemoEmail)})) return;
 

@@ -15,6 +15,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -164,6 +165,8 @@ inline bool IsUtf8(const std::string& text) {
 inline constexpr std::chrono::seconds kRequestDeadline{5};
 // Threads serving requests.
 inline constexpr std::size_t kWorkers = 64;
+// Connections one service process keeps to a PostgreSQL server.
+inline constexpr int kPostgresConnections = 16;
 
 // Started when the body begins to be read (the headers have had their own
 // time-out); Passed() once the request has taken too long.
@@ -308,11 +311,39 @@ struct ReferenceService::Impl {
         std::fflush(options.log);
     }
 
-    // This thread's connection, opened once and kept: its statements are
-    // prepared once, and the write-ahead log is not made anew at every request.
-    SqlConnection& Open();
-    std::mutex connectionsMutex;
-    std::map<std::thread::id, std::unique_ptr<SqlConnection>> connections;
+    // A connection of the pool, for one request: connections are kept open,
+    // with their statements prepared once (and SQLite's write-ahead log is
+    // not made anew at every request). On PostgreSQL a process keeps at most
+    // kPostgresConnections, so several processes fit the server's limit.
+    class Lease {
+    public:
+        Lease(Impl& owner, std::unique_ptr<SqlConnection> connection)
+            : owner_(owner), connection_(std::move(connection)) {}
+        ~Lease() { owner_.Return(std::move(connection_)); }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        operator SqlConnection&() { return *connection_; }
+        void Run(const std::string& sql, const std::vector<SqlValue>& values = {}) { connection_->Run(sql, values); }
+        SqlStatement Query(const std::string& sql, const std::vector<SqlValue>& values = {}) {
+            return connection_->Query(sql, values);
+        }
+        std::optional<std::string> One(const std::string& sql, const std::vector<SqlValue>& values = {}) {
+            return connection_->One(sql, values);
+        }
+        int Changes() const { return connection_->Changes(); }
+        std::string InsertionOrder() const { return connection_->InsertionOrder(); }
+        bool IsPostgres() const { return connection_->IsPostgres(); }
+
+    private:
+        Impl& owner_;
+        std::unique_ptr<SqlConnection> connection_;
+    };
+    Lease Open();
+    void Return(std::unique_ptr<SqlConnection> connection);
+    std::mutex poolMutex;
+    std::condition_variable poolReturned;
+    std::vector<std::unique_ptr<SqlConnection>> idle;
+    int opened = 0;
     void MigratePostgres(SqlConnection& db);
     // Writers take turns here instead of sleeping in SQLite's busy handler.
     std::mutex writeMutex;

@@ -19,7 +19,7 @@ void ReferenceService::Impl::SocialRoutes() {
 }
 
 Json::Value ReferenceService::Impl::PostActivity(const FormFields& f, const httplib::Match&) {
-    SqlConnection& db = Open();
+    auto db = Open();
     SqlTransaction t(db, true);
     const std::int64_t owner = RequireAccount(db, CallerEmail(f));
     const std::string start = RequireDateTime(f.Get("start"));
@@ -37,7 +37,7 @@ Json::Value ReferenceService::Impl::PostActivity(const FormFields& f, const http
 }
 
 Json::Value ReferenceService::Impl::GetActivities(const FormFields& f, const httplib::Match&) {
-    SqlConnection& db = Open();
+    auto db = Open();
     const std::string email = CallerEmail(f);
     const Date date = RequireDate(f.Get("date"));
     auto q = db.Query(
@@ -67,7 +67,7 @@ Json::Value ReferenceService::Impl::GetActivities(const FormFields& f, const htt
 }
 
 Json::Value ReferenceService::Impl::ActivityDelete(const FormFields& f, const httplib::Match&) {
-    SqlConnection& db = Open();
+    auto db = Open();
     SqlTransaction t(db, true);
     const std::int64_t user = RequireAccount(db, CallerEmail(f));
     const std::int64_t sn = RequireInt(f.Get("sn"), "activity number", 0, INT64_MAX);
@@ -80,7 +80,7 @@ Json::Value ReferenceService::Impl::ActivityDelete(const FormFields& f, const ht
 }
 
 Json::Value ReferenceService::Impl::ActivityUpdate(const FormFields& f, const httplib::Match&) {
-    SqlConnection& db = Open();
+    auto db = Open();
     SqlTransaction t(db, true);
     const std::int64_t sn = RequireInt(f.Get("sn"), "activity number", 0, INT64_MAX);
     const std::string members = MemberList(f.Get("member"));
@@ -92,7 +92,7 @@ Json::Value ReferenceService::Impl::ActivityUpdate(const FormFields& f, const ht
 
 Json::Value ReferenceService::Impl::PostGroup(const FormFields& f, const std::string& picture) {
     if (!picture.empty() && !LooksLikePicture(picture)) throw Refusal{kBadInput, "The file is not a picture."};
-    SqlConnection& db = Open();
+    auto db = Open();
     SqlTransaction t(db, true);
     const std::int64_t owner = RequireAccount(db, CallerEmail(f));
     const std::string name = Trim(f.Get("groupname"));
@@ -106,7 +106,7 @@ Json::Value ReferenceService::Impl::PostGroup(const FormFields& f, const std::st
 }
 
 Json::Value ReferenceService::Impl::GetGroups(const FormFields& f, const httplib::Match&) {
-    SqlConnection& db = Open();
+    auto db = Open();
     const std::string email = CallerEmail(f);
     RequireAccount(db, email);
     Json::Value v = Ok();
@@ -127,7 +127,7 @@ std::optional<std::string> ReferenceService::Impl::GroupPicture(const std::strin
     std::int64_t sn = 0;
     if (std::from_chars(icon.data(), icon.data() + icon.size(), sn).ptr != icon.data() + icon.size())
         return std::nullopt;
-    SqlConnection& db = Open();
+    auto db = Open();
     auto q = db.Query("SELECT picture FROM groups WHERE sn = ? AND picture IS NOT NULL", {sn});
     if (!q.Next()) return std::nullopt;
     return q.Row().Blob(0);
@@ -142,7 +142,7 @@ ReferenceService::Impl::GroupTarget ReferenceService::Impl::Target(SqlConnection
 }
 
 Json::Value ReferenceService::Impl::GroupDelete(const FormFields& f, const httplib::Match&) {
-    SqlConnection& db = Open();
+    auto db = Open();
     SqlTransaction t(db, true);
     const GroupTarget g = Target(db, f);
     if (g.email != g.owner) throw Refusal{kNotAllowed, "Only its owner may dismiss a group."};
@@ -152,7 +152,7 @@ Json::Value ReferenceService::Impl::GroupDelete(const FormFields& f, const httpl
 }
 
 Json::Value ReferenceService::Impl::GroupRemoveUser(const FormFields& f, const httplib::Match&) {
-    SqlConnection& db = Open();
+    auto db = Open();
     SqlTransaction t(db, true);
     const GroupTarget g = Target(db, f);
     if (g.email == g.owner) throw Refusal{kNotAllowed, "The owner cannot leave a group; dismiss it instead."};
@@ -163,7 +163,7 @@ Json::Value ReferenceService::Impl::GroupRemoveUser(const FormFields& f, const h
 }
 
 Json::Value ReferenceService::Impl::GroupJoin(const FormFields& f, const httplib::Match&) {
-    SqlConnection& db = Open();
+    auto db = Open();
     SqlTransaction t(db, true);
     const GroupTarget g = Target(db, f);
     db.Run("UPDATE group_people SET state = 'member' WHERE grp = ? AND email = ? AND state = 'invited'",
@@ -174,7 +174,7 @@ Json::Value ReferenceService::Impl::GroupJoin(const FormFields& f, const httplib
 }
 
 Json::Value ReferenceService::Impl::GroupInvite(const FormFields& f, const httplib::Match&) {
-    SqlConnection& db = Open();
+    auto db = Open();
     SqlTransaction t(db, true);
     const GroupTarget g = Target(db, f);
     if (g.email == g.owner) throw Refusal{kNotAllowed, g.email + " owns this group."};

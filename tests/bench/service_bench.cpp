@@ -7,6 +7,7 @@
 #include "service/ServiceAnswer.h"
 #include "service/ServiceApi.h"
 #include "sim/VirtualR3lo.h"
+#include "support/PostgresCluster.h"
 
 #include <benchmark/benchmark.h>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -197,5 +199,78 @@ void BM_FiguresAtScale(benchmark::State& state) {
     state.counters["record_365_vs_30_days"] = long_ / short_;
 }
 BENCHMARK(BM_FiguresAtScale)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Two service processes on one PostgreSQL database (each with its own
+// connections and its own turn-taking, as separate processes have), against
+// one: Daily4 and Import3 from 8 clients, spread over the services.
+void BM_PostgresTwoServices(benchmark::State& state) {
+    FixedClock clock(1436366220);
+    const std::string database = PostgresCluster::Shared().NewDatabase();
+    std::FILE* log = std::tmpfile();
+    std::vector<std::unique_ptr<ReferenceService>> services;
+    for (int i = 0; i < 2; ++i) {
+        services.push_back(std::make_unique<ReferenceService>(
+            ServiceOptions{.databasePath = database, .clock = &clock, .fastHashing = true, .log = log}));
+        services.back()->Bind("127.0.0.1", 0);
+        services.back()->Start();
+    }
+    std::vector<std::unique_ptr<HttpTransport>> transports;
+    for (const auto& service : services)
+        transports.push_back(std::make_unique<HttpTransport>(QStringLiteral("127.0.0.1:%1").arg(service->Port())));
+    VirtualR3lo device(clock, {.days = 30});
+    std::vector<QString> emails;
+    for (int c = 0; c < kClients; ++c) {
+        emails.push_back(QStringLiteral("pg%1@r3lo.example").arg(c));
+        AnswerBuffer answer;
+        transports[0]->HttpPostForm(ServiceApi::CreateBody({.email = emails.back(),
+                                                            .password = QStringLiteral("secret1"),
+                                                            .weight = 70,
+                                                            .height = 170,
+                                                            .length = 80}),
+                                    ServiceApi::CreatePath(), answer);
+    }
+    auto accepted = [](std::size_t length, const AnswerBuffer& answer) {
+        const auto parsed = ParseAnswer(length, answer);
+        return parsed && ReturnCode(*parsed) == 0;
+    };
+    int spread = 1;  // how many services the clients use
+    auto import = [&](int c, int r) {
+        AnswerBuffer answer;
+        const auto& transport = *transports[static_cast<std::size_t>(c % spread)];
+        const auto n = transport.HttpPostForm(
+            ServiceApi::Import3Body(emails[static_cast<std::size_t>(c)], 10000, 7500, Hex(device.RecordBytes(r % 30))),
+            ServiceApi::Import3Path(), answer);
+        return accepted(n, answer);
+    };
+    auto daily = [&](int c, int r) {
+        AnswerBuffer answer;
+        const auto& transport = *transports[static_cast<std::size_t>(c % spread)];
+        const auto n = transport.HttpGetText(
+            ServiceApi::Daily4Path(emails[static_cast<std::size_t>(c)],
+                                   QStringLiteral("2015-07-%1").arg(1 + r % 8, 2, 10, QLatin1Char('0'))),
+            answer);
+        return accepted(n, answer);
+    };
+    Load import1, import2, daily1, daily2;
+    spread = 2;  // every connection of both services prepares its statements first
+    Run(kClients, 20, import);
+    Run(kClients, 20, daily);
+    for (auto _ : state) {
+        spread = 1;
+        import1 = Run(kClients, 60, import);
+        daily1 = Run(kClients, 60, daily);
+        spread = 2;
+        import2 = Run(kClients, 60, import);
+        daily2 = Run(kClients, 60, daily);
+    }
+    for (auto& service : services) service->Stop();
+    std::fclose(log);
+    state.counters["pg_import3_per_s_1_service"] = import1.perSecond;
+    state.counters["pg_import3_2_vs_1_services"] = import2.perSecond / import1.perSecond;
+    state.counters["pg_daily4_per_s_1_service"] = daily1.perSecond;
+    state.counters["pg_daily4_2_vs_1_services"] = daily2.perSecond / daily1.perSecond;
+    state.counters["failed_requests"] = import1.failed + import2.failed + daily1.failed + daily2.failed;
+}
+BENCHMARK(BM_PostgresTwoServices)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

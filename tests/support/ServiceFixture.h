@@ -7,6 +7,7 @@
 #include "service/ServiceApi.h"
 #include "service/ServiceCall.h"
 #include "support/LocalTime.h"
+#include "support/PostgresCluster.h"
 
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
@@ -21,11 +22,16 @@ class ServiceFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         log_ = std::tmpfile();
+        // The service's database: a file here, or a new database in the
+        // throwaway PostgreSQL cluster when the tests run on PostgreSQL.
+        const std::string database = TestsOnPostgres() ? PostgresCluster::Shared().NewDatabase()
+                                                       : dir_.filePath(QStringLiteral("service.db")).toStdString();
         service_ = std::make_unique<ReferenceService>(
-            ServiceOptions{.databasePath = dir_.filePath(QStringLiteral("service.db")).toStdString(),
+            ServiceOptions{.databasePath = database,
                            .clock = &clock_,
                            .fastHashing = true,
-                           .log = log_});
+                           .log = log_,
+                           .outbox = dir_.filePath(QStringLiteral("outbox")).toStdString()});
         ASSERT_GT(service_->Bind("127.0.0.1", 0), 0);
         service_->Start();
         transport_ = std::make_unique<HttpTransport>(QStringLiteral("127.0.0.1:%1").arg(service_->Port()));

@@ -29,7 +29,8 @@ int main(int argc, char* argv[]) {
                                     QStringLiteral("Address to listen on (default 127.0.0.1:8080)."),
                                     QStringLiteral("HOST:PORT"), QStringLiteral("127.0.0.1:8080"));
     const QCommandLineOption database(QStringLiteral("database"),
-                                      QStringLiteral("The service's SQLite file (default r3lo-service.db)."),
+                                      QStringLiteral("The service's SQLite file (default r3lo-service.db), or a "
+                                                     "postgresql:// URL that several service processes share."),
                                       QStringLiteral("PATH"), QStringLiteral("r3lo-service.db"));
     const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Seed the demo account and its company."));
     const QCommandLineOption delay(QStringLiteral("answer-delay"),

@@ -5,7 +5,7 @@ SANITIZE ?= OFF
 TEST_TIMEOUT ?= 120
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build test demo bench format check clean
+.PHONY: all setup build test demo bench package format check clean
 
 all: build
 
@@ -37,6 +37,11 @@ demo: build
 
 bench: build
 	$(BUILD_DIR)/bin/r3lo-bench
+
+# The Debian packages (r3lo, r3lo-service) in $(BUILD_DIR)/packages, checked
+# with desktop-file-validate, appstreamcli and lintian, and tried unpacked.
+package: build
+	@scripts/package.sh $(BUILD_DIR)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -2,6 +2,8 @@
 #include "service/HttpTransport.h"
 
 #include <QApplication>
+#include "platform/Version.h"
+
 #include <QCommandLineParser>
 
 #include <cstdlib>
@@ -12,10 +14,12 @@ int main(int argc, char* argv[]) {
     const bool headless = qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     if (headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(kR3loVersion));
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("The R3LO companion with its reference service and a virtual device."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption host(QStringLiteral("service-host"),
                                   QStringLiteral("Use this service instead of starting one."),
                                   QStringLiteral("HOST[:PORT]"));

@@ -1,6 +1,8 @@
 #include "platform/Clock.h"
 #include "server/ReferenceService.h"
 
+#include "platform/Version.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -20,11 +22,13 @@ void StopOnSignal(int) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(kR3loVersion));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "r3lo-service: the reference web service of the R3LO companion. It trusts the e-mail in every request, "
         "so keep it on this machine (127.0.0.1) and never expose it to other machines."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption listen(QStringLiteral("listen"),
                                     QStringLiteral("Address to listen on (default 127.0.0.1:8080)."),
                                     QStringLiteral("HOST:PORT"), QStringLiteral("127.0.0.1:8080"));

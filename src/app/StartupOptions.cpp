@@ -1,5 +1,7 @@
 #include "app/StartupOptions.h"
 
+#include "platform/Version.h"
+
 #include "store/KeyValueStore.h"
 
 #include <QCommandLineParser>
@@ -30,7 +32,10 @@ std::optional<StartupOptions> ParseStartupOptions(const QStringList& arguments, 
         QStringLiteral("database"),
         QStringLiteral("The local settings database (default $XDG_DATA_HOME/R3loHealth/R3lo.db)."),
         QStringLiteral("PATH"));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Show the version."));
     parser.addOption(help);
+    parser.addOption(version);
     parser.addOption(serviceHost);
     parser.addOption(database);
 
@@ -40,7 +45,12 @@ std::optional<StartupOptions> ParseStartupOptions(const QStringList& arguments, 
     }
     if (parser.isSet(help)) {
         helpRequested = true;
-        error = parser.helpText();
+        error = parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("r3lo"));
+        return std::nullopt;
+    }
+    if (parser.isSet(version)) {
+        helpRequested = true;
+        error = QStringLiteral("r3lo %1").arg(QLatin1String(kR3loVersion));
         return std::nullopt;
     }
     if (!parser.positionalArguments().isEmpty()) {

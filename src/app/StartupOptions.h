@@ -14,8 +14,8 @@ struct StartupOptions {
 };
 
 // Parses `arguments` (the program name first). On a mistake returns nothing
-// and puts the text to show in `error`; "--help" returns nothing with the help
-// text in `error` and `helpRequested` set.
+// and puts the text to show in `error`; "--help" and "--version" return
+// nothing with the text to print in `error` and `helpRequested` set.
 std::optional<StartupOptions> ParseStartupOptions(const QStringList& arguments, QString& error, bool& helpRequested);
 
 // "HOST" or "HOST:PORT": a DNS name, an IPv4 address or a bracketed IPv6

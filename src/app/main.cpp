@@ -17,16 +17,19 @@
 
 int main(int argc, char* argv[]) {
     HttpTransport::GlobalInit();
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("R3LO"));
-
+    // The options first: --help and --version work without a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     QString error;
     bool helpRequested = false;
-    const auto options = ParseStartupOptions(QApplication::arguments(), error, helpRequested);
+    const auto options = ParseStartupOptions(arguments, error, helpRequested);
     if (!options) {
         std::fputs(qPrintable(error + QLatin1Char('\n')), helpRequested ? stdout : stderr);
         return helpRequested ? 0 : 2;
     }
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("R3LO"));
 
     QtInteraction ui;
     HidapiBackend hid;

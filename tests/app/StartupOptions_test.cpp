@@ -1,5 +1,7 @@
 #include "app/StartupOptions.h"
 
+#include "platform/Version.h"
+
 #include <gtest/gtest.h>
 #include "support/QtPrinters.h"
 
@@ -45,6 +47,11 @@ TEST(StartupOptions, MistakesAndHelp) {
     EXPECT_FALSE(ParseStartupOptions({QStringLiteral("r3lo"), QStringLiteral("--help")}, text, help));
     EXPECT_TRUE(help);
     EXPECT_TRUE(text.contains(QStringLiteral("--service-host")));
+    EXPECT_TRUE(text.contains(QStringLiteral("--version")));
+    help = false;
+    EXPECT_FALSE(ParseStartupOptions({QStringLiteral("r3lo"), QStringLiteral("--version")}, text, help));
+    EXPECT_TRUE(help);
+    EXPECT_EQ(text, QStringLiteral("r3lo %1").arg(QLatin1String(kR3loVersion)));
 }
 
 TEST(StartupOptions, ServiceHostForms) {

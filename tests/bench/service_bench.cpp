@@ -58,6 +58,15 @@ Load Run(int clients, int requests, const Send& send) {
     return {clients * requests / seconds, failed.load(), at(0.5), at(0.99)};
 }
 
+// A plain account at the service (password "secret1").
+void CreateAccount(const HttpTransport& transport, const QString& email) {
+    AnswerBuffer answer;
+    transport.HttpPostForm(
+        ServiceApi::CreateBody(
+            {.email = email, .password = QStringLiteral("secret1"), .weight = 70, .height = 170, .length = 80}),
+        ServiceApi::CreatePath(), answer);
+}
+
 void BM_ServiceUnderLoad(benchmark::State& state) {
     QTemporaryDir dir;
     FixedClock clock(1436366220);  // 2015-07-08
@@ -77,13 +86,7 @@ void BM_ServiceUnderLoad(benchmark::State& state) {
     std::vector<QString> records;
     for (int c = 0; c < kClients; ++c) {
         emails.push_back(QStringLiteral("load%1@r3lo.example").arg(c));
-        AnswerBuffer answer;
-        transport.HttpPostForm(ServiceApi::CreateBody({.email = emails.back(),
-                                                       .password = QStringLiteral("secret1"),
-                                                       .weight = 70,
-                                                       .height = 170,
-                                                       .length = 80}),
-                               ServiceApi::CreatePath(), answer);
+        CreateAccount(transport, emails.back());
     }
     for (int k = 0; k < 30; ++k) {
         const auto bytes = device.RecordBytes(k);
@@ -168,11 +171,7 @@ void BM_FiguresAtScale(benchmark::State& state) {
     VirtualR3lo days(clock, {.days = 365});
     const QString today = Hex(days.RecordBytes(0)), yesterday = Hex(days.RecordBytes(1));
     for (int n = 0; n < 1000; ++n) {
-        post(ServiceApi::CreatePath(), ServiceApi::CreateBody({.email = person(n),
-                                                               .password = QStringLiteral("secret1"),
-                                                               .weight = 70,
-                                                               .height = 170,
-                                                               .length = 80}));
+        CreateAccount(transport, person(n));
         post(ServiceApi::Import3Path(), ServiceApi::Import3Body(person(n), 10000, 7500, today));
         if (n < 10) post(ServiceApi::Import3Path(), ServiceApi::Import3Body(person(n), 10000, 7500, yesterday));
     }
@@ -221,13 +220,7 @@ void BM_PostgresTwoServices(benchmark::State& state) {
     std::vector<QString> emails;
     for (int c = 0; c < kClients; ++c) {
         emails.push_back(QStringLiteral("pg%1@r3lo.example").arg(c));
-        AnswerBuffer answer;
-        transports[0]->HttpPostForm(ServiceApi::CreateBody({.email = emails.back(),
-                                                            .password = QStringLiteral("secret1"),
-                                                            .weight = 70,
-                                                            .height = 170,
-                                                            .length = 80}),
-                                    ServiceApi::CreatePath(), answer);
+        CreateAccount(*transports[0], emails.back());
     }
     auto accepted = [](std::size_t length, const AnswerBuffer& answer) {
         const auto parsed = ParseAnswer(length, answer);

@@ -5,7 +5,7 @@ SANITIZE ?= OFF
 TEST_TIMEOUT ?= 120
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build test demo bench package format check clean
+.PHONY: all setup build test demo bench package fuzz fuzz-build sanitize format check clean
 
 all: build
 
@@ -42,6 +42,32 @@ bench: build
 # with desktop-file-validate, appstreamcli and lintian, and tried unpacked.
 package: build
 	@scripts/package.sh $(BUILD_DIR)
+
+# The libFuzzer targets (clang, AddressSanitizer, UndefinedBehaviorSanitizer),
+# each run for FUZZ_SECONDS from its seeds in tests/fuzz/corpus; what they
+# find goes to $(FUZZ_DIR)/corpus, a crash stops with its input named.
+FUZZ_SECONDS ?= 60
+FUZZ_DIR ?= build-fuzz
+FUZZ_TARGETS := answers device form dayrecord
+
+fuzz-build: setup
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DR3LO_FUZZ=ON >/dev/null
+
+fuzz: fuzz-build
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_DIR)/corpus/$$t; \
+	  $(FUZZ_DIR)/bin/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=$(FUZZ_DIR)/crash-$$t- \
+	    $(FUZZ_DIR)/corpus/$$t tests/fuzz/corpus/$$t >$(FUZZ_DIR)/fuzz_$$t.log 2>&1 \
+	    || { tail -n 40 $(FUZZ_DIR)/fuzz_$$t.log; exit 1; }; \
+	  echo "fuzz_$$t: clean, $$(grep -o 'Done [0-9]* runs' $(FUZZ_DIR)/fuzz_$$t.log) in $(FUZZ_SECONDS) s"; \
+	done
+
+# The whole test suite once more, built by clang with AddressSanitizer and
+# UndefinedBehaviorSanitizer (the same build as the fuzz targets).
+sanitize: fuzz-build
+	@cmake --build $(FUZZ_DIR) -j $(JOBS)
+	@cd $(FUZZ_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   dpkg-dev desktop-file-utils appstream lintian
+  clang libclang-rt-14-dev
 )
 
 missing=()

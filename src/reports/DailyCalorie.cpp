@@ -10,11 +10,7 @@
 
 using namespace chart;
 
-namespace {
-
-constexpr int kHours = DailyNumbers::kHours;
-
-}  // namespace
+namespace {}  // namespace
 
 std::array<CalorieRow, 4> CalorieRows(const std::array<float, DailyNumbers::kTypes>& values, int count) {
     std::array<float, DailyNumbers::kTypes> work{};

@@ -126,9 +126,7 @@ Json::Value ReferenceService::Impl::PostProfile(const FormFields& f, const httpl
         throw Refusal{kDeviceElsewhere, "This R3LO device is bound to another account."};
     const std::string birthday = f.Get("birthday");
     if (!birthday.empty()) RequireDate(birthday);
-    auto oldBody = db.Query("SELECT height, weight FROM users WHERE sn = ?", {sn});
-    oldBody.Next();
-    const double oldHeight = oldBody.Row().Real(0), oldWeight = oldBody.Row().Real(1);
+    const Body before = BodyOf(db, sn);
     // The password changes only through ChangePassword; an empty
     // activityArrayData (sent when a device is bound) keeps the choice.
     db.Run(
@@ -157,7 +155,7 @@ Json::Value ReferenceService::Impl::PostProfile(const FormFields& f, const httpl
          RequireText(f.Get("activityArrayData"), "activity choice"),
          sn});
     // The stored figures follow the wearer's new height or weight.
-    if (db.One("SELECT 1 FROM users WHERE sn = ? AND (height != ? OR weight != ?)", {sn, oldHeight, oldWeight}))
+    if (const Body after = BodyOf(db, sn); after.heightCm != before.heightCm || after.weightKg != before.weightKg)
         RestoreFigures(db, sn);
     t.Commit();
     return Ok();
@@ -298,11 +296,12 @@ void ReferenceService::Impl::ResetPassword(const httplib::Request& req, httplib:
         const std::string pwhash = NewPasswordHash(password);  // outside the transaction
         auto db = Open();
         SqlTransaction t(db, true);
+        const std::string codeHash = Sha256Hex(code);
         const auto user =
             db.One("SELECT \"user\" FROM password_resets WHERE code_hash = ? AND used = 0 AND expires > ?",
-                   {Sha256Hex(code), static_cast<std::int64_t>(options.clock->Now())});
+                   {codeHash, static_cast<std::int64_t>(options.clock->Now())});
         if (!user) throw Refusal{kNotAllowed, "This link was used already or is more than an hour old."};
-        db.Run("UPDATE password_resets SET used = 1 WHERE code_hash = ?", {Sha256Hex(code)});
+        db.Run("UPDATE password_resets SET used = 1 WHERE code_hash = ?", {codeHash});
         db.Run("UPDATE users SET pwhash = ? WHERE sn = ?", {pwhash, std::stoll(*user)});
         db.Run("DELETE FROM login_failures WHERE key = (SELECT 'account:' || email FROM users WHERE sn = ?)",
                {std::stoll(*user)});
@@ -392,9 +391,7 @@ Json::Value ReferenceService::Impl::Import3(const FormFields& f, const httplib::
         "goal_distance = excluded.goal_distance",
         {sn, DateText(*date), SqlBlob{record}, RequireInt(f.Get("goalsteps"), "step goal", 0, 1000000),
          RequireInt(f.Get("goalsdistance"), "distance goal", 0, 1000000)});
-    auto body = db.Query("SELECT height, weight FROM users WHERE sn = ?", {sn});
-    body.Next();
-    StoreFigures(db, sn, DateText(*date), record, Body{body.Row().Real(0), body.Row().Real(1)});
+    StoreFigures(db, sn, DateText(*date), record, BodyOf(db, sn));
     t.Commit();
     return Ok();
 }

@@ -222,10 +222,14 @@ void ReferenceService::Impl::StoreFigures(SqlConnection& db, std::int64_t user, 
         {user, date, static_cast<std::int64_t>(f.steps), f.distance, f.calorie, SqlBlob{FiguresBytes(f)}});
 }
 
+Body ReferenceService::Impl::BodyOf(SqlConnection& db, std::int64_t user) {
+    auto q = db.Query("SELECT height, weight FROM users WHERE sn = ?", {user});
+    if (!q.Next()) return Body{};
+    return Body{q.Row().Real(0), q.Row().Real(1)};
+}
+
 void ReferenceService::Impl::RestoreFigures(SqlConnection& db, std::int64_t user) {
-    auto body = db.Query("SELECT height, weight FROM users WHERE sn = ?", {user});
-    if (!body.Next()) return;
-    const Body b{body.Row().Real(0), body.Row().Real(1)};
+    const Body b = BodyOf(db, user);
     auto q = db.Query("SELECT date, record FROM days WHERE \"user\" = ?", {user});
     while (q.Next()) StoreFigures(db, user, q.Row().Text(0), q.Row().Blob(1), b);
 }

@@ -417,6 +417,8 @@ struct ReferenceService::Impl {
     void StoreFigures(SqlConnection& db, std::int64_t user, const std::string& date, const std::string& record,
                       const Body& body);
     void RestoreFigures(SqlConnection& db, std::int64_t user);
+    // The wearer's height and weight (the defaults for an unknown user).
+    Body BodyOf(SqlConnection& db, std::int64_t user);
     Json::Value Profile(SqlConnection& db, const std::string& email);
     std::int64_t RequireAccount(SqlConnection& db, const std::string& email);
     Json::Value GroupJson(SqlConnection& db, std::int64_t sn);
